@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "audio/wave_block_queue.h"
+
 namespace vx {
 namespace {
 
@@ -89,15 +91,13 @@ class AlsaWaveApi::Device {
  public:
   Device(MessageQueue& queue, snd_pcm_t* pcm, bool capture, const WaveFormat& format,
          TargetId notify, WaveHandle handle, snd_pcm_uframes_t period, bool canPause)
-      : queue_(queue),
-        pcm_(pcm),
+      : pcm_(pcm),
         capture_(capture),
         format_(format),
-        notify_(notify),
-        handle_(handle),
         periodFrames_(period),
         canPause_(canPause),
-        scratch_(period * format.blockAlign) {
+        scratch_(period * format.blockAlign),
+        blocks_(queue, notify, capture ? kMsgWaveInData : kMsgWaveOutDone, handle) {
     const unsigned periodMs = static_cast<unsigned>(period * 1000 / format.samplesPerSec);
     waitMs_ = std::clamp(periodMs / 2, 2u, 20u);
     thread_ = std::thread([this] { Run(); });
@@ -122,21 +122,13 @@ class AlsaWaveApi::Device {
 
   bool HasQueued() {
     std::lock_guard lock(mutex_);
-    return head_ != nullptr;
+    return !blocks_.Empty();
   }
 
   int Queue(WaveHeader* header) {
     std::lock_guard lock(mutex_);
     if (broken_ != 0) return broken_;
-    header->next = nullptr;
-    header->deviceMark = 0;
-    header->bytesRecorded.store(0, std::memory_order_relaxed);
-    if (tail_ != nullptr) {
-      tail_->next = header;
-    } else {
-      head_ = header;
-    }
-    tail_ = header;
+    blocks_.Append(header);
     if (cursor_ == nullptr) {
       cursor_ = header;
       cursorOffset_ = 0;
@@ -178,7 +170,7 @@ class AlsaWaveApi::Device {
     int err = snd_pcm_prepare(pcm_);
     pcmPaused_ = false;
     started_ = false;
-    while (head_ != nullptr) ReturnHead();
+    blocks_.ReturnAll();
     cursor_ = nullptr;
     cursorOffset_ = 0;
     framesWritten_ = 0;
@@ -207,8 +199,8 @@ class AlsaWaveApi::Device {
     if (broken_ == 0) ServeCapture(true);
     snd_pcm_drop(pcm_);
     int err = snd_pcm_prepare(pcm_);
-    if (head_ != nullptr && head_->bytesRecorded.load(std::memory_order_relaxed) > 0) {
-      ReturnHead();
+    if (!blocks_.Empty() && blocks_.Head()->bytesRecorded.load(std::memory_order_relaxed) > 0) {
+      blocks_.ReturnHead();
     }
     return broken_ != 0 ? broken_ : (err < 0 ? err : 0);
   }
@@ -233,7 +225,7 @@ class AlsaWaveApi::Device {
         }
       }
       if (quit_) break;
-      const bool busy = broken_ == 0 && head_ != nullptr && (capture_ ? started_ : true);
+      const bool busy = broken_ == 0 && !blocks_.Empty() && (capture_ ? started_ : true);
       if (busy) {
         wake_.wait_for(lock, std::chrono::milliseconds(waitMs_));
       } else {
@@ -245,21 +237,8 @@ class AlsaWaveApi::Device {
   // A fatal PCM error: every block goes back so that nobody waits for it forever.
   void Break(int err) {
     broken_ = err;
-    while (head_ != nullptr) ReturnHead();
+    blocks_.ReturnAll();
     cursor_ = nullptr;
-  }
-
-  void ReturnHead() {
-    WaveHeader* header = head_;
-    head_ = header->next;
-    if (head_ == nullptr) tail_ = nullptr;
-    header->next = nullptr;
-    const uint32_t flags = header->flags.load(std::memory_order_relaxed);
-    header->flags.store((flags & ~kWaveHeaderInQueue) | kWaveHeaderDone, std::memory_order_release);
-    if (notify_ != kNoTarget) {
-      queue_.Post(notify_, capture_ ? kMsgWaveInData : kMsgWaveOutDone, handle_,
-                  reinterpret_cast<intptr_t>(header));
-    }
   }
 
   // Frames the PCM has played: frames written minus its delay, never going back.
@@ -295,7 +274,7 @@ class AlsaWaveApi::Device {
     cursor_ = nullptr;
     cursorOffset_ = 0;
     uint64_t frame = headStart_;
-    for (WaveHeader* h = head_; h != nullptr; h = h->next) {
+    for (WaveHeader* h = blocks_.Head(); h != nullptr; h = h->next) {
       const uint64_t frames = h->bufferLength / format_.blockAlign;
       if (frame + frames > played || frames == 0) {
         cursor_ = h;
@@ -347,15 +326,15 @@ class AlsaWaveApi::Device {
         cursorOffset_ += static_cast<uint32_t>(written) * align;
       }
       // All that is queued is in the PCM but below its start threshold: start it now.
-      if (cursor_ == nullptr && head_ != nullptr && snd_pcm_state(pcm_) == SND_PCM_STATE_PREPARED &&
+      if (cursor_ == nullptr && !blocks_.Empty() && snd_pcm_state(pcm_) == SND_PCM_STATE_PREPARED &&
           framesWritten_ > framesPlayed_) {
         snd_pcm_start(pcm_);
       }
     }
     const uint64_t played = PlayedFrames();
-    while (head_ != nullptr && head_ != cursor_ && head_->deviceMark <= played) {
-      headStart_ = head_->deviceMark;
-      ReturnHead();
+    while (!blocks_.Empty() && blocks_.Head() != cursor_ && blocks_.Head()->deviceMark <= played) {
+      headStart_ = blocks_.Head()->deviceMark;
+      blocks_.ReturnHead();
     }
   }
 
@@ -364,11 +343,12 @@ class AlsaWaveApi::Device {
   void ServeCapture(bool draining) {
     if (!started_ && !draining) return;
     const uint32_t align = format_.blockAlign;
-    while (head_ != nullptr) {
-      const uint32_t recorded = head_->bytesRecorded.load(std::memory_order_relaxed);
-      const uint64_t room = (head_->bufferLength - recorded) / align;
+    while (!blocks_.Empty()) {
+      WaveHeader* head = blocks_.Head();
+      const uint32_t recorded = head->bytesRecorded.load(std::memory_order_relaxed);
+      const uint64_t room = (head->bufferLength - recorded) / align;
       if (room == 0) {
-        ReturnHead();
+        blocks_.ReturnHead();
         continue;
       }
       const snd_pcm_sframes_t avail = snd_pcm_avail_update(pcm_);
@@ -383,7 +363,7 @@ class AlsaWaveApi::Device {
       if (avail == 0) return;
       const snd_pcm_uframes_t frames =
           std::min<snd_pcm_uframes_t>(static_cast<snd_pcm_uframes_t>(avail), room);
-      const snd_pcm_sframes_t got = snd_pcm_readi(pcm_, head_->data + recorded, frames);
+      const snd_pcm_sframes_t got = snd_pcm_readi(pcm_, head->data + recorded, frames);
       if (got == -EAGAIN) return;
       if (got == -EPIPE || got == -ESTRPIPE) {
         if (draining) return;
@@ -394,7 +374,7 @@ class AlsaWaveApi::Device {
       }
       if (got < 0) return Break(static_cast<int>(got));
       const uint32_t bytes = static_cast<uint32_t>(got) * align;
-      head_->bytesRecorded.store(recorded + bytes, std::memory_order_relaxed);
+      head->bytesRecorded.store(recorded + bytes, std::memory_order_relaxed);
       capturedBytes_ += bytes;
     }
   }
@@ -405,12 +385,9 @@ class AlsaWaveApi::Device {
     if (snd_pcm_recover(pcm_, err, 1) < 0) Break(err);
   }
 
-  MessageQueue& queue_;
   snd_pcm_t* pcm_;
   const bool capture_;
   const WaveFormat format_;
-  const TargetId notify_;
-  const WaveHandle handle_;
   const snd_pcm_uframes_t periodFrames_;
   const bool canPause_;
   std::vector<uint8_t> scratch_;  // one period of gain-scaled samples
@@ -421,11 +398,10 @@ class AlsaWaveApi::Device {
   std::thread thread_;
   bool quit_ = false;
   int broken_ = 0;
-  bool paused_ = false;         // output held by Pause
-  bool pcmPaused_ = false;      // … through the PCM's own pause
-  bool started_ = false;        // input capturing
-  WaveHeader* head_ = nullptr;  // oldest block not yet returned
-  WaveHeader* tail_ = nullptr;
+  bool paused_ = false;           // output held by Pause
+  bool pcmPaused_ = false;        // … through the PCM's own pause
+  bool started_ = false;          // input capturing
+  WaveBlockQueue blocks_;         // blocks not yet returned, oldest first
   WaveHeader* cursor_ = nullptr;  // output: first block not wholly written
   uint32_t cursorOffset_ = 0;
   uint64_t framesWritten_ = 0;  // output: since open or reset

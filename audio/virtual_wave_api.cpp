@@ -120,11 +120,8 @@ size_t VirtualWaveApi::PreparedHeaders() const {
 
 size_t VirtualWaveApi::QueuedOutputBlocks(WaveHandle handle) const {
   std::lock_guard lock(mutex_);
-  size_t n = 0;
-  if (const Stream* s = FindStream(handle)) {
-    for (const WaveHeader* h = s->head; h != nullptr; h = h->next) ++n;
-  }
-  return n;
+  const Stream* s = FindStream(handle);
+  return s != nullptr ? s->blocks.Size() : 0;
 }
 
 bool VirtualWaveApi::IsOutputPaused(WaveHandle handle) const {
@@ -189,8 +186,9 @@ MmResult VirtualWaveApi::CheckDevice(int deviceId, uint32_t count) const {
 }
 
 MmResult VirtualWaveApi::OpenStream(std::array<Stream, kSlots>& streams, WaveHandle base,
-                                    WaveHandle* handle, int deviceId, uint32_t count,
-                                    const WaveFormat& format, TargetId notify, uint32_t flags) {
+                                    uint32_t message, WaveHandle* handle, int deviceId,
+                                    uint32_t count, const WaveFormat& format, TargetId notify,
+                                    uint32_t flags) {
   if (MmResult r = CheckDevice(deviceId, count)) return r;
   if (!accepts_(format)) return kWaveBadFormat;
   if ((flags & kWaveFormatQuery) != 0) return kMmNoError;
@@ -200,36 +198,13 @@ MmResult VirtualWaveApi::OpenStream(std::array<Stream, kSlots>& streams, WaveHan
     streams[i] = Stream{};
     streams[i].open = true;
     streams[i].format = format;
-    streams[i].notify = notify;
+    *handle = base + static_cast<WaveHandle>(i) + 1;
+    streams[i].blocks = WaveBlockQueue(queue_, notify, message, *handle);
     streams[i].volume = config_.initialVolume;
     streams[i].lastTick = clock_.Ticks();
-    *handle = base + static_cast<WaveHandle>(i) + 1;
     return kMmNoError;
   }
   return kMmAllocated;
-}
-
-void VirtualWaveApi::Append(Stream& stream, WaveHeader* header) {
-  header->next = nullptr;
-  header->deviceMark = 0;  // bytes of the block consumed so far
-  if (stream.tail != nullptr) {
-    stream.tail->next = header;
-  } else {
-    stream.head = header;
-  }
-  stream.tail = header;
-}
-
-void VirtualWaveApi::ReturnHead(WaveHandle handle, Stream& stream, uint32_t message) {
-  WaveHeader* header = stream.head;
-  stream.head = header->next;
-  if (stream.head == nullptr) stream.tail = nullptr;
-  header->next = nullptr;
-  const uint32_t flags = header->flags.load(std::memory_order_relaxed);
-  header->flags.store((flags & ~kWaveHeaderInQueue) | kWaveHeaderDone, std::memory_order_release);
-  if (stream.notify != kNoTarget) {
-    queue_.Post(stream.notify, message, handle, reinterpret_cast<intptr_t>(header));
-  }
 }
 
 void VirtualWaveApi::CatchUpLocked(int64_t now) {
@@ -238,27 +213,27 @@ void VirtualWaveApi::CatchUpLocked(int64_t now) {
     if (out.open) {
       const int64_t elapsed = std::max<int64_t>(0, now - out.lastTick);
       out.lastTick = std::max(out.lastTick, now);
-      PlayFor(static_cast<WaveHandle>(i + 1), out, elapsed);
+      PlayFor(out, elapsed);
     }
     Stream& in = inputs_[i];
     if (in.open) {
       const int64_t elapsed = std::max<int64_t>(0, now - in.lastTick);
       in.lastTick = std::max(in.lastTick, now);
-      CaptureFor(kInputHandleBase + static_cast<WaveHandle>(i + 1), in, elapsed);
+      CaptureFor(in, elapsed);
     }
   }
 }
 
-void VirtualWaveApi::PlayFor(WaveHandle handle, Stream& stream, int64_t elapsed) {
-  if (stream.paused || stream.head == nullptr) {
+void VirtualWaveApi::PlayFor(Stream& stream, int64_t elapsed) {
+  if (stream.paused || stream.blocks.Empty()) {
     stream.creditMilli = 0;  // an idle or paused card owes nothing
     return;
   }
   stream.creditMilli += static_cast<uint64_t>(elapsed) * stream.format.avgBytesPerSec;
   uint64_t bytes = stream.creditMilli / 1000;
   stream.creditMilli %= 1000;
-  while (stream.head != nullptr) {
-    WaveHeader* h = stream.head;
+  while (!stream.blocks.Empty()) {
+    WaveHeader* h = stream.blocks.Head();
     const uint64_t left = h->bufferLength - h->deviceMark;
     const uint64_t take = std::min(bytes, left);
     played_.insert(played_.end(), h->data + h->deviceMark, h->data + h->deviceMark + take);
@@ -266,12 +241,12 @@ void VirtualWaveApi::PlayFor(WaveHandle handle, Stream& stream, int64_t elapsed)
     stream.position += take;
     bytes -= take;
     if (h->deviceMark < h->bufferLength) break;
-    ReturnHead(handle, stream, kMsgWaveOutDone);
+    stream.blocks.ReturnHead();
   }
-  if (stream.head == nullptr) stream.creditMilli = 0;
+  if (stream.blocks.Empty()) stream.creditMilli = 0;
 }
 
-void VirtualWaveApi::CaptureFor(WaveHandle handle, Stream& stream, int64_t elapsed) {
+void VirtualWaveApi::CaptureFor(Stream& stream, int64_t elapsed) {
   if (!stream.started) {
     stream.creditMilli = 0;
     return;
@@ -281,7 +256,7 @@ void VirtualWaveApi::CaptureFor(WaveHandle handle, Stream& stream, int64_t elaps
   stream.creditMilli %= 1000;
   while (bytes > 0) {
     const uint64_t fromSource = std::min<uint64_t>(bytes, captureSource_.size() - captureCursor_);
-    WaveHeader* h = stream.head;
+    WaveHeader* h = stream.blocks.Head();
     if (h == nullptr) {
       // No block to fill: the sound of this time is lost, as on a real card.
       captureCursor_ += fromSource;
@@ -296,7 +271,7 @@ void VirtualWaveApi::CaptureFor(WaveHandle handle, Stream& stream, int64_t elaps
     h->bytesRecorded.store(recorded + static_cast<uint32_t>(take), std::memory_order_relaxed);
     stream.position += take;
     bytes -= take;
-    if (recorded + take == h->bufferLength) ReturnHead(handle, stream, kMsgWaveInData);
+    if (recorded + take == h->bufferLength) stream.blocks.ReturnHead();
   }
 }
 
@@ -351,7 +326,8 @@ MmResult VirtualWaveApi::WaveOutOpen(WaveHandle* handle, int deviceId, const Wav
   CatchUpLocked(clock_.Ticks());
   const bool query = (flags & kWaveFormatQuery) != 0;
   if (MmResult r = Injected(query ? WaveOp::kOutQueryFormat : WaveOp::kOutOpen)) return r;
-  return OpenStream(outputs_, 0, handle, deviceId, config_.outputDevices, format, notify, flags);
+  return OpenStream(outputs_, 0, kMsgWaveOutDone, handle, deviceId, config_.outputDevices, format,
+                    notify, flags);
 }
 
 MmResult VirtualWaveApi::WaveOutPrepareHeader(WaveHandle handle, WaveHeader* header) {
@@ -376,8 +352,8 @@ MmResult VirtualWaveApi::WaveOutWrite(WaveHandle handle, WaveHeader* header) {
   Stream* s = OutStream(handle);
   if (s == nullptr) return kMmInvalidHandle;
   if (MmResult r = EnqueueWaveHeader(header)) return r;
-  Append(*s, header);
-  PlayFor(handle, *s, 0);  // an empty block is returned at once
+  s->blocks.Append(header);
+  PlayFor(*s, 0);  // an empty block is returned at once
   return kMmNoError;
 }
 
@@ -407,7 +383,7 @@ MmResult VirtualWaveApi::WaveOutReset(WaveHandle handle) {
   if (MmResult r = Injected(WaveOp::kOutReset)) return r;
   Stream* s = OutStream(handle);
   if (s == nullptr) return kMmInvalidHandle;
-  while (s->head != nullptr) ReturnHead(handle, *s, kMsgWaveOutDone);
+  s->blocks.ReturnAll();
   s->position = 0;
   s->creditMilli = 0;
   return kMmNoError;
@@ -447,7 +423,7 @@ MmResult VirtualWaveApi::WaveOutClose(WaveHandle handle) {
   if (MmResult r = Injected(WaveOp::kOutClose)) return r;
   Stream* s = OutStream(handle);
   if (s == nullptr) return kMmInvalidHandle;
-  if (s->head != nullptr) return kWaveStillPlaying;
+  if (!s->blocks.Empty()) return kWaveStillPlaying;
   *s = Stream{};
   return kMmNoError;
 }
@@ -480,8 +456,8 @@ MmResult VirtualWaveApi::WaveInOpen(WaveHandle* handle, int deviceId, const Wave
   CatchUpLocked(clock_.Ticks());
   const bool query = (flags & kWaveFormatQuery) != 0;
   if (MmResult r = Injected(query ? WaveOp::kInQueryFormat : WaveOp::kInOpen)) return r;
-  return OpenStream(inputs_, kInputHandleBase, handle, deviceId, config_.inputDevices, format,
-                    notify, flags);
+  return OpenStream(inputs_, kInputHandleBase, kMsgWaveInData, handle, deviceId,
+                    config_.inputDevices, format, notify, flags);
 }
 
 MmResult VirtualWaveApi::WaveInPrepareHeader(WaveHandle handle, WaveHeader* header) {
@@ -507,8 +483,7 @@ MmResult VirtualWaveApi::WaveInAddBuffer(WaveHandle handle, WaveHeader* header) 
   if (s == nullptr) return kMmInvalidHandle;
   if (header == nullptr || header->bufferLength == 0) return kMmInvalidParam;
   if (MmResult r = EnqueueWaveHeader(header)) return r;
-  header->bytesRecorded.store(0, std::memory_order_relaxed);
-  Append(*s, header);
+  s->blocks.Append(header);
   return kMmNoError;
 }
 
@@ -530,8 +505,8 @@ MmResult VirtualWaveApi::WaveInStop(WaveHandle handle) {
   if (s == nullptr) return kMmInvalidHandle;
   s->started = false;
   s->creditMilli = 0;
-  if (s->head != nullptr && s->head->bytesRecorded.load(std::memory_order_relaxed) > 0) {
-    ReturnHead(handle, *s, kMsgWaveInData);
+  if (!s->blocks.Empty() && s->blocks.Head()->bytesRecorded.load(std::memory_order_relaxed) > 0) {
+    s->blocks.ReturnHead();
   }
   return kMmNoError;
 }
@@ -544,7 +519,7 @@ MmResult VirtualWaveApi::WaveInReset(WaveHandle handle) {
   if (s == nullptr) return kMmInvalidHandle;
   s->started = false;
   s->creditMilli = 0;
-  while (s->head != nullptr) ReturnHead(handle, *s, kMsgWaveInData);
+  s->blocks.ReturnAll();
   s->position = 0;
   return kMmNoError;
 }
@@ -565,7 +540,7 @@ MmResult VirtualWaveApi::WaveInClose(WaveHandle handle) {
   if (MmResult r = Injected(WaveOp::kInClose)) return r;
   Stream* s = InStream(handle);
   if (s == nullptr) return kMmInvalidHandle;
-  if (s->head != nullptr) return kWaveStillPlaying;
+  if (!s->blocks.Empty()) return kWaveStillPlaying;
   *s = Stream{};
   return kMmNoError;
 }

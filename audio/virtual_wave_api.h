@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "audio/wave_api.h"
+#include "audio/wave_block_queue.h"
 #include "platform/clock.h"
 #include "platform/message_queue.h"
 
@@ -136,11 +137,9 @@ class VirtualWaveApi final : public WaveApi {
   struct Stream {
     bool open = false;
     WaveFormat format;
-    TargetId notify = kNoTarget;
-    bool paused = false;   // output
-    bool started = false;  // input
-    WaveHeader* head = nullptr;
-    WaveHeader* tail = nullptr;
+    bool paused = false;    // output
+    bool started = false;   // input
+    WaveBlockQueue blocks;  // a block's deviceMark counts its bytes consumed so far
     uint64_t position = 0;
     uint32_t volume = 0;
     int64_t lastTick = 0;
@@ -157,15 +156,12 @@ class VirtualWaveApi final : public WaveApi {
   Stream* InStream(WaveHandle handle);
   const Stream* FindStream(WaveHandle handle) const;
   MmResult CheckDevice(int deviceId, uint32_t count) const;
-  MmResult OpenStream(std::array<Stream, kSlots>& streams, WaveHandle base, WaveHandle* handle,
-                      int deviceId, uint32_t count, const WaveFormat& format, TargetId notify,
-                      uint32_t flags);
+  MmResult OpenStream(std::array<Stream, kSlots>& streams, WaveHandle base, uint32_t message,
+                      WaveHandle* handle, int deviceId, uint32_t count, const WaveFormat& format,
+                      TargetId notify, uint32_t flags);
   void CatchUpLocked(int64_t now);
-  void PlayFor(WaveHandle handle, Stream& stream, int64_t elapsed);
-  void CaptureFor(WaveHandle handle, Stream& stream, int64_t elapsed);
-  // Gives the block at the head back to the program: done flag, then the message.
-  void ReturnHead(WaveHandle handle, Stream& stream, uint32_t message);
-  static void Append(Stream& stream, WaveHeader* header);
+  void PlayFor(Stream& stream, int64_t elapsed);
+  void CaptureFor(Stream& stream, int64_t elapsed);
   MmResult ErrorText(MmResult error, std::span<char> text) const;
   MmResult Prepare(WaveHeader* header);
   MmResult Unprepare(WaveHeader* header);

@@ -86,9 +86,13 @@ void CMainFrame::OnMessage(const Message& message) {
 }
 
 void CMainFrame::OnCloseWindow(wxCloseEvent& event) {
-  if (!view_->CanClose() && event.CanVeto()) {
-    event.Veto();
-    return;
+  if (!view_->CanClose()) {
+    if (event.CanVeto()) {
+      event.Veto();
+      return;
+    }
+    // The session is ending and will not wait for the run to drain: end it now.
+    view_->Engine().Abort();
   }
   Destroy();
 }

@@ -19,9 +19,9 @@ PlaybackEngine::PlaybackEngine(PlaybackServices services, PlaybackView& view,
 }
 
 PlaybackEngine::~PlaybackEngine() {
+  Abort();
+  *alive_ = false;
   queue_.Unregister(target_);
-  input_.reset();
-  // The device closes itself when it is destroyed; the file closes with its stream.
 }
 
 void PlaybackEngine::OnMessage(const Message& message) {
@@ -138,6 +138,16 @@ void PlaybackEngine::OnExit() {
   }
 }
 
+void PlaybackEngine::Abort() {
+  if (!active_) return;
+  ReleaseRun();
+  active_ = false;
+  state_ = PlaybackState::kIdle;
+  closeRequested_ = false;
+  replayRequested_ = false;
+  aborted_ = inLoop_;
+}
+
 void PlaybackEngine::SetVolume(double volume) {
   volume_ = std::clamp(volume, 0.0, 1.0);
   if (device_.IsOpen()) device_.SetVolume(volume_);
@@ -186,15 +196,21 @@ void PlaybackEngine::RunPlayback() {
   for (size_t waiting = queue_.Size(); waiting > 0; --waiting) {
     std::optional<Message> message = queue_.Take();
     if (!message) break;
-    queue_.Dispatch(*message);
+    if (!DispatchMessage(*message)) return;
+    if (aborted_) break;
   }
-  view_.EnableStop(true);
-  view_.EnablePlay(false);
-  for (;;) {
-    DispatchWaiting();
+  if (!aborted_) {
+    view_.EnableStop(true);
+    view_.EnablePlay(false);
+  }
+  while (!aborted_) {
+    if (!DispatchWaiting()) return;
+    if (aborted_) break;
     const StepResult result = Step();
+    if (result == StepResult::kGone) return;
     if (!active_ || result == StepResult::kFinished) break;
   }
+  aborted_ = false;
   ReleaseRun();
   UpdateDisplay(kTimeRestart, kSliderSetRange);
   if (closeRequested_) {
@@ -211,7 +227,13 @@ void PlaybackEngine::RunPlayback() {
   if (replayRequested_) queue_.Post(target_, kMsgPlayRequest);
 }
 
-void PlaybackEngine::DispatchWaiting() {
+bool PlaybackEngine::DispatchMessage(const Message& message) {
+  const std::shared_ptr<const bool> alive = alive_;
+  queue_.Dispatch(message);
+  return *alive;
+}
+
+bool PlaybackEngine::DispatchWaiting() {
   // Only the messages waiting now: a handler that posts again (the close message does,
   // while a run is active) is seen at the next turn, after a step.
   for (size_t waiting = queue_.Size(); waiting > 0; --waiting) {
@@ -222,7 +244,8 @@ void PlaybackEngine::DispatchWaiting() {
         message->target == target_) {
       doneFailed = device_.OnBlockDone() != 0;
     }
-    queue_.Dispatch(*message);
+    if (!DispatchMessage(*message)) return false;
+    if (aborted_) break;
     if (state_ == PlaybackState::kStopping && message->id == kMsgClose) break;
     if (message->id == kMsgPlayRequest) break;
     if (doneFailed && state_ == PlaybackState::kPlaying) {
@@ -231,6 +254,7 @@ void PlaybackEngine::DispatchWaiting() {
       break;
     }
   }
+  return true;
 }
 
 PlaybackEngine::StepResult PlaybackEngine::Step() {
@@ -281,7 +305,8 @@ PlaybackEngine::StepResult PlaybackEngine::StepDraining() {
         runFailed_ = true;
         noted = true;
       }
-      queue_.Dispatch(*message);
+      if (!DispatchMessage(*message)) return StepResult::kGone;
+      if (aborted_) return StepResult::kContinue;
       if (state_ == PlaybackState::kStopping || state_ == PlaybackState::kSeeking) noted = true;
     }
     if (noted) return StepResult::kContinue;

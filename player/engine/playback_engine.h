@@ -53,8 +53,9 @@ using DocumentPath = std::function<std::string()>;
 // requested at any moment between steps. The engine registers its own message target (the
 // view's window) and posts the close message to the application's main window.
 //
-// The engine must not be destroyed from inside its own run (a handler dispatched by
-// RunPlayback); a window that owns it closes only once CanClose has answered yes.
+// A window that owns it closes once CanClose has answered yes. A close that cannot wait (the
+// session is ending) calls Abort; destroying the engine during a run aborts it too, even from
+// a handler that its own loop dispatched: the loop then leaves without touching the engine.
 class PlaybackEngine {
  public:
   static constexpr int kBlockCount = 4;
@@ -108,6 +109,10 @@ class PlaybackEngine {
   void OnClose();
   // Exit button: stop; close the application now when idle, or once the run has ended.
   void OnExit();
+  // Ends the run now, without draining or asking anything: the device is reset and closed,
+  // the file closed, and a loop in progress leaves after the handler that called this. No
+  // close message follows and no replay is started.
+  void Abort();
 
   // The frame chosen on the slider (0: none).
   void SetSeekTarget(int32_t frame) { seekTarget_ = frame < 0 ? 0 : frame; }
@@ -144,12 +149,16 @@ class PlaybackEngine {
   const PanelDisplay& Display() const { return display_; }
 
  private:
-  enum class StepResult { kContinue, kFinished };
+  // kGone: a handler dispatched by the step destroyed the engine.
+  enum class StepResult { kContinue, kFinished, kGone };
 
   void OnMessage(const Message& message);
+  // Dispatches one message taken by the loop. False when its handler destroyed the engine:
+  // the caller must then return without touching it.
+  bool DispatchMessage(const Message& message);
   // Takes and dispatches the messages waiting now (not those their handlers post), stopping
-  // early by the loop's rules.
-  void DispatchWaiting();
+  // early by the loop's rules. False when a handler destroyed the engine.
+  bool DispatchWaiting();
   StepResult Step();
   void StepOpening();
   void StepPlaying();
@@ -200,6 +209,9 @@ class PlaybackEngine {
   bool closeRequested_ = false;
   bool replayRequested_ = false;
   bool inLoop_ = false;
+  bool aborted_ = false;  // Abort was called during the loop: it leaves at its next turn
+  // Cleared when the engine is destroyed; a loop up the stack holds a share of it.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   bool deviceStopped_ = false;  // the Stopping step has reset the device in this run
   bool runFailed_ = false;
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -133,8 +134,9 @@ struct EngineRig {
 
   explicit EngineRig(VirtualCardConfig config = {}, BlockHeap* blockHeap = nullptr)
       : card(queue, clock, config),
-        engine(PlaybackServices{queue, prompter, clock, files, card, blockHeap}, view,
-               [this] { return path; }) {
+        ownedEngine(std::in_place, PlaybackServices{queue, prompter, clock, files, card, blockHeap},
+                    view, [this] { return path; }),
+        engine(*ownedEngine) {
     mainWindow = queue.Register([this](const Message& m) {
       if (m.id == kMsgClose) ++mainWindowCloses;
     });
@@ -179,6 +181,8 @@ struct EngineRig {
     Pump();
   }
   std::vector<uint8_t> Played() const { return card.PlayedBytes(); }
+  // Destroys the engine (as its window's destruction would); `engine` must not be used after.
+  void DestroyEngine() { ownedEngine.reset(); }
 
   struct Scheduled {
     int64_t atMs;
@@ -194,7 +198,8 @@ struct EngineRig {
   VirtualWaveApi card;
   RecordingView view;
   std::string path;
-  PlaybackEngine engine;
+  std::optional<PlaybackEngine> ownedEngine;
+  PlaybackEngine& engine;
   TargetId mainWindow = kNoTarget;
   TargetId actions = kNoTarget;
   int mainWindowCloses = 0;

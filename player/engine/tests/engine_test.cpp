@@ -320,6 +320,79 @@ INSTANTIATE_TEST_SUITE_P(
                                 [](EngineRig& r) { r.queue.Post(r.engine.Target(), kMsgClose); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A close that cannot wait (the session ends) aborts the run, and so does the destruction of
+// the engine, even from a handler that the run's own loop dispatched: the device and the file
+// are closed at once and the loop leaves without another step.
+struct AbortCase {
+  const char* name;
+  int64_t atMs;         // when the action is taken
+  bool destroy;         // destroy the engine rather than call Abort
+  bool beforeRun;       // before the run's loop has started (play requested, loop not entered)
+  PlaybackState state;  // the engine's state at that moment
+};
+
+void PrintTo(const AbortCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class AbortDuringRunTest : public ::testing::TestWithParam<AbortCase> {};
+
+TEST_P(AbortDuringRunTest, ClosesDeviceAndFileAndTheLoopLeavesAtOnce) {
+  const AbortCase& c = GetParam();
+  const std::vector<uint8_t> stream = MakeStream({900, 1, 0, true, 39});
+  EngineRig rig;
+  rig.Put("speech.vxs", stream);
+  int64_t abortedAtMs = -1;
+  const auto abort = [&] {
+    abortedAtMs = rig.clock.Ticks();
+    EXPECT_EQ(rig.engine.State(), c.state);
+    if (c.destroy) {
+      rig.DestroyEngine();
+    } else {
+      rig.engine.Abort();
+    }
+  };
+  if (c.beforeRun) {
+    rig.engine.StartPlayback();  // the run is requested; its loop has not been entered
+    abort();
+  } else {
+    rig.At(c.atMs, abort);
+    rig.engine.InitialUpdate();
+  }
+  rig.Pump();
+
+  ASSERT_GE(abortedAtMs, 0);
+  // No step after the abort: the clock did not move on and nothing more was played.
+  EXPECT_EQ(rig.clock.Ticks(), abortedAtMs);
+  EXPECT_LE(rig.Played().size(), static_cast<size_t>(abortedAtMs * kBytesPerMs));
+  EXPECT_EQ(rig.Played(), Prefix(ReferenceDecoder(stream, 8).Decode(0), rig.Played().size()));
+  EXPECT_EQ(rig.card.OpenOutputs(), 0u);
+  EXPECT_EQ(rig.card.PreparedHeaders(), 0u);
+  EXPECT_EQ(rig.mainWindowCloses, 0);
+  EXPECT_TRUE(rig.prompter.Prompts().empty());
+  if (c.destroy) return;
+
+  // The engine is idle and plays the next file from its start.
+  EXPECT_EQ(rig.engine.State(), PlaybackState::kIdle);
+  EXPECT_FALSE(rig.engine.IsActive());
+  rig.card.ClearPlayed();
+  rig.engine.StartPlayback();
+  rig.Pump();
+  EXPECT_EQ(rig.Played(), ReferenceDecoder(stream, 8).Decode(0));
+  EXPECT_EQ(rig.card.OpenOutputs(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, AbortDuringRunTest,
+    ::testing::Values(
+        AbortCase{"AbortBeforeTheLoop", 0, false, true, PlaybackState::kOpening},
+        AbortCase{"AbortWhilePlaying", 1000, false, false, PlaybackState::kPlaying},
+        AbortCase{"AbortWhileDraining", 17000, false, false, PlaybackState::kDraining},
+        AbortCase{"DestroyedBeforeTheLoop", 0, true, true, PlaybackState::kOpening},
+        AbortCase{"DestroyedWhilePlaying", 1000, true, false, PlaybackState::kPlaying},
+        AbortCase{"DestroyedWhileDraining", 17000, true, false, PlaybackState::kDraining}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(EngineTest, ClosingWhileIdleClosesTheMainWindowAtOnce) {
   EngineRig rig;
   EXPECT_TRUE(rig.engine.CanClose());

@@ -38,9 +38,14 @@ CMainFrame::~CMainFrame() {
 }
 
 void CMainFrame::OnCloseWindow(wxCloseEvent& event) {
-  if (!view_->Pipeline().CanClose() && event.CanVeto()) {
-    event.Veto();
-    return;
+  if (!view_->Pipeline().CanClose()) {
+    if (event.CanVeto()) {
+      event.Veto();
+      return;
+    }
+    // The session is ending and will not wait for the save step: end the run now; the take
+    // stays in the temporary file.
+    view_->Pipeline().Abort();
   }
   Destroy();
 }

@@ -20,8 +20,9 @@ RecordingPipeline::RecordingPipeline(RecordingServices services, RecordingView& 
 }
 
 RecordingPipeline::~RecordingPipeline() {
+  Abort();
+  *alive_ = false;
   queue_.Unregister(target_);
-  // The device closes itself when it is destroyed; the file closes with its stream.
 }
 
 void RecordingPipeline::OnMessage(const Message& message) {
@@ -69,6 +70,11 @@ void RecordingPipeline::OnStop() {
     case RecordState::kCountdown:
       state_ = RecordState::kStopping;
       break;
+    case RecordState::kStarting:
+      // Requested but nothing opened yet: the run ends before it begins. A stop that comes
+      // this early (Enter typed with the command) must not be lost.
+      state_ = RecordState::kIdle;
+      break;
     default:
       break;
   }
@@ -91,6 +97,14 @@ void RecordingPipeline::OnClose() {
   } else {
     queue_.Post(mainWindow_, kMsgClose);
   }
+}
+
+void RecordingPipeline::Abort() {
+  if (state_ == RecordState::kIdle && !loopRunning_) return;
+  ReleaseRun();
+  state_ = RecordState::kIdle;
+  closePending_ = false;
+  aborted_ = loopRunning_;
 }
 
 bool RecordingPipeline::CanClose() {
@@ -128,7 +142,8 @@ void RecordingPipeline::RunLoop() {
   positionFailed_ = false;
   lastSave_ = SaveOutcome::kNotOffered;
   for (;;) {
-    Drain();
+    if (!Drain()) return;
+    if (aborted_) break;
     const StepResult result = Step();
     if (!loopRunning_ || result == StepResult::kEnd) break;
     // Nothing to do until time passes: a countdown tick or the next filled block.
@@ -137,6 +152,7 @@ void RecordingPipeline::RunLoop() {
       clock_.Sleep(kIdleWaitMs);
     }
   }
+  aborted_ = false;
   ReleaseRun();
   loopRunning_ = false;
   state_ = RecordState::kIdle;
@@ -149,7 +165,13 @@ void RecordingPipeline::RunLoop() {
   }
 }
 
-void RecordingPipeline::Drain() {
+bool RecordingPipeline::DispatchMessage(const Message& message) {
+  const std::shared_ptr<const bool> alive = alive_;
+  queue_.Dispatch(message);
+  return *alive;
+}
+
+bool RecordingPipeline::Drain() {
   // Only the messages waiting now: a close request reposts itself while the loop runs, and is
   // seen again at the next turn, after a step. There is always one Take: it delivers the
   // toolkit's own events first (the window's clicks and repaints), even when no message of
@@ -162,7 +184,8 @@ void RecordingPipeline::Drain() {
         message->target == target_) {
       failed = !OnCapturedBlock();
     }
-    queue_.Dispatch(*message);
+    if (!DispatchMessage(*message)) return false;
+    if (aborted_) break;
     if (failed) {
       loopRunning_ = false;
       break;
@@ -171,6 +194,7 @@ void RecordingPipeline::Drain() {
     if (--waiting == 0) break;
     message = queue_.Take();
   }
+  return true;
 }
 
 RecordingPipeline::StepResult RecordingPipeline::Step() {

@@ -61,7 +61,9 @@ struct RecordingServices {
 // itself. The temporary file stays a valid compressed file whatever ends the run.
 //
 // The pipeline registers its own message target (the view's window) and posts the close
-// message to the application's main window. It must not be destroyed from inside its run.
+// message to the application's main window. A close that cannot wait for the save step (the
+// session is ending) calls Abort; destroying the pipeline during a run aborts it too, even
+// from a handler that its own loop dispatched: the loop then leaves without touching it.
 class RecordingPipeline {
  public:
   static constexpr uint32_t kRate = 8000;
@@ -103,6 +105,10 @@ class RecordingPipeline {
   // Asked before the main window closes: yes in Idle; otherwise the run is stopped and told
   // to close the application when it ends.
   bool CanClose();
+  // Ends the run now, asking nothing: the capture is closed, the header fixed and the
+  // temporary file closed (the take stays there), and a loop in progress leaves after the
+  // handler that called this. No close message follows.
+  void Abort();
   // Rate buttons: the mode changes only in Idle; buttons and lamps are redrawn in every state.
   void OnFullRate();
   void OnHalfRate();
@@ -135,9 +141,12 @@ class RecordingPipeline {
   enum class StepResult { kContinue, kEnd };
 
   void OnMessage(const Message& message);
+  // Dispatches one message taken by the loop. False when its handler destroyed the pipeline:
+  // the caller must then return without touching it.
+  bool DispatchMessage(const Message& message);
   // Takes and dispatches the messages waiting now (not those their handlers post), stopping
-  // early by the loop's rules.
-  void Drain();
+  // early by the loop's rules. False when a handler destroyed the pipeline.
+  bool Drain();
   StepResult Step();
   StepResult StepStarting();
   void StepCountdown();
@@ -173,6 +182,9 @@ class RecordingPipeline {
 
   RecordState state_ = RecordState::kIdle;
   bool loopRunning_ = false;
+  bool aborted_ = false;  // Abort was called during the loop: it leaves at its next turn
+  // Cleared when the pipeline is destroyed; a loop up the stack holds a share of it.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   bool closePending_ = false;
   bool unsaved_ = false;
   bool runFailed_ = false;

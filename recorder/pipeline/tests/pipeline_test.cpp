@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "testsupport/recording_rig.h"
 #include "recorder/pipeline/time_display.h"
+#include "testsupport/recording_rig.h"
 
 namespace vx {
 namespace {
@@ -74,6 +74,99 @@ TEST(RecordingPipelineTest, StopDuringTheCountdownLeavesAnEmptyTakeAndAsksNothin
   EXPECT_EQ(states, expected) << "Stopping lasts one step and draws nothing";
   EXPECT_EQ(rig.card.OpenInputs(), 0u);
 }
+
+// Stop taken before the run's first step (the record request still waiting, or its loop just
+// entered) ends the run before the file or the device is opened.
+class StopBeforeTheStartTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(StopBeforeTheStartTest, EndsTheRunWithNothingOpened) {
+  const bool insideTheLoop = GetParam();
+  RecordingRig rig;
+  const TargetId stopper = rig.queue.Register([&](const Message&) { rig.pipeline.OnStop(); });
+  rig.pipeline.OnRecord();
+  if (insideTheLoop) {
+    rig.queue.Post(stopper, kMsgPrivateFirst);  // taken by the loop's first turn
+  } else {
+    rig.pipeline.OnStop();
+  }
+  rig.Pump();
+
+  EXPECT_EQ(rig.pipeline.State(), RecordState::kIdle);
+  EXPECT_FALSE(rig.pipeline.IsLoopRunning());
+  EXPECT_EQ(rig.pipeline.LastSave(), SaveOutcome::kNotOffered);
+  EXPECT_FALSE(std::filesystem::exists(rig.TemporaryPath()));
+  EXPECT_EQ(rig.card.OpenInputs(), 0u);
+  EXPECT_EQ(rig.view.dialogs, 0);
+  EXPECT_TRUE(rig.prompter.Prompts().empty());
+  EXPECT_TRUE(rig.view.recordEnabled);
+  rig.queue.Unregister(stopper);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, StopBeforeTheStartTest, ::testing::Values(false, true),
+                         [](const auto& info) {
+                           return info.param ? "InTheLoopsFirstTurn" : "BeforeTheLoop";
+                         });
+
+// A close that cannot wait (the session ends) aborts the run, and so does the destruction of
+// the pipeline, even from a handler that the run's own loop dispatched: the capture closes at
+// once, the take stays in the temporary file as a complete compressed file, nothing is asked
+// and the loop leaves without another turn.
+struct AbortCase {
+  const char* name;
+  int64_t atMs;
+  bool destroy;
+  RecordState state;  // the pipeline's state at that moment
+  int minFrames;      // frames the take holds at least
+};
+
+void PrintTo(const AbortCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class AbortDuringRunTest : public ::testing::TestWithParam<AbortCase> {};
+
+TEST_P(AbortDuringRunTest, KeepsTheTakeClosesTheDeviceAndTheLoopLeaves) {
+  const AbortCase& c = GetParam();
+  const std::vector<uint8_t> speech = SpeechBytes();
+  RecordingRig rig;
+  rig.card.SetCaptureSource(speech);
+  int64_t abortedAtMs = -1;
+  rig.At(c.atMs, [&] {
+    abortedAtMs = rig.clock.Ticks();
+    EXPECT_EQ(rig.pipeline.State(), c.state);
+    if (c.destroy) {
+      rig.DestroyPipeline();
+    } else {
+      rig.pipeline.Abort();
+    }
+  });
+  rig.Record();
+
+  ASSERT_GE(abortedAtMs, 0);
+  EXPECT_EQ(rig.clock.Ticks(), abortedAtMs) << "no turn after the abort";
+  const std::vector<uint8_t> take = ReadFile(rig.TemporaryPath());
+  const int32_t samples = testing::HeaderSampleCount(take);
+  ASSERT_GE(samples, c.minFrames * kFrameSamples);
+  EXPECT_EQ(take, ExpectedFile(speech, samples / kFrameSamples, 0));
+  EXPECT_EQ(rig.card.OpenInputs(), 0u);
+  EXPECT_EQ(rig.card.PreparedHeaders(), 0u);
+  EXPECT_EQ(rig.view.dialogs, 0);
+  EXPECT_TRUE(rig.prompter.Prompts().empty());
+  EXPECT_EQ(rig.mainWindowCloses, 0);
+  if (c.destroy) return;
+  EXPECT_EQ(rig.pipeline.State(), RecordState::kIdle);
+  EXPECT_FALSE(rig.pipeline.IsLoopRunning());
+  EXPECT_TRUE(rig.view.recordEnabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, AbortDuringRunTest,
+    ::testing::Values(AbortCase{"AbortInTheCountdown", 1500, false, RecordState::kCountdown, 0},
+                      AbortCase{"AbortWhileRecording", 4300, false, RecordState::kRecording, 25},
+                      AbortCase{"DestroyedInTheCountdown", 1500, true, RecordState::kCountdown, 0},
+                      AbortCase{"DestroyedWhileRecording", 4300, true, RecordState::kRecording,
+                                25}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct IllegalNameCase {
   const char* name;

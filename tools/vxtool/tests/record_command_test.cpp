@@ -161,6 +161,15 @@ TEST_F(AlsaRecordTest, EnterDuringTheCountdownStopsWithoutATake) {
   EXPECT_EQ(ReadBytes(Path("run/VocrixRec.tmp")), ExpectedFile({}, 0, 0)) << "a header counting 0";
 }
 
+// Enter typed before the program has started: the stop is taken before the run's first step
+// or in its countdown, never lost.
+TEST_F(AlsaRecordTest, EnterTypedBeforeTheStartStopsWithoutATake) {
+  const Outcome run = Record("take.vxs", "echo");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("stopped before the recording began"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(Path("take.vxs")));
+}
+
 TEST_F(AlsaRecordTest, InterruptWhileRecordingSavesTheTake) {
   const std::string out = Path("stdout"), err = Path("stderr");
   // The interrupt comes once the time display shows a second or more recorded (the display

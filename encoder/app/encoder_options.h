@@ -19,7 +19,8 @@ struct EncoderOptions {
 
 // What the options window ("Setting Option") does with the options while it is open. The
 // radio choices (directory mode, channel, rate) take effect when clicked, so Cancel keeps
-// them; the overwrite box, ticked at every opening, and the typed directory are stored on OK.
+// them, and so is a directory picked with the directory chooser; the overwrite box, ticked at
+// every opening, and the typed directory are stored on OK.
 class OptionsForm {
  public:
   explicit OptionsForm(EncoderOptions& options) : options_(options) {}
@@ -34,6 +35,8 @@ class OptionsForm {
   void ChooseDirectoryMode(DirectoryMode mode) { options_.directoryMode = mode; }
   void ChooseChannel(StereoChannel channel) { options_.stereoChannel = channel; }
   void ChooseRate(int rateMode) { options_.rateMode = rateMode; }
+  // The directory chooser's OK: its path is the save directory at once.
+  void ChooseSaveDirectory(const std::string& path) { options_.saveDirectory = path; }
   void Accept(bool overwriteTicked, const std::string& typedDirectory) {
     options_.overwriteCheck = overwriteTicked;
     options_.saveDirectory = typedDirectory;

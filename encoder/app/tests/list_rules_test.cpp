@@ -237,7 +237,9 @@ TEST(OptionsForm, RadioChoicesHoldAtOnceTheBoxAndDirectoryOnlyOnOk) {
     EXPECT_TRUE(form.DirectoryFieldEnabled());
     form.ChooseChannel(StereoChannel::kLeft);
     form.ChooseDirectoryMode(DirectoryMode::kSameDirectory);
+    form.ChooseSaveDirectory("/chosen");
   }
+  EXPECT_EQ(options.saveDirectory, "/chosen");
   EXPECT_FALSE(options.overwriteCheck);
   EXPECT_EQ(options.stereoChannel, StereoChannel::kLeft);
   EXPECT_EQ(options.directoryMode, DirectoryMode::kSameDirectory);
@@ -245,7 +247,7 @@ TEST(OptionsForm, RadioChoicesHoldAtOnceTheBoxAndDirectoryOnlyOnOk) {
   const ConversionOptions job = options.ForJob();
   EXPECT_FALSE(job.overwriteCheck);
   EXPECT_EQ(job.rateMode, 1);
-  EXPECT_EQ(job.saveDirectory, "/out");
+  EXPECT_EQ(job.saveDirectory, "/chosen");
   EXPECT_EQ(job.directoryMode, DirectoryMode::kSameDirectory);
 }
 

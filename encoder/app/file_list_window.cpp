@@ -140,16 +140,20 @@ void FileListWindow::Convert() {
 void FileListWindow::ShowList() {
   listView_->DeleteAllItems();
   size_t longest = 0;
+  int formatWidth = DluX(kPathColumn);
   for (const std::string& entry : list_.Entries()) {
-    const size_t tab = entry.find('\t');
-    const long item = listView_->InsertItem(listView_->GetItemCount(),
-                                            FromUtf8(std::string_view(entry).substr(0, tab)));
+    const wxString format = FromUtf8(std::string_view(entry).substr(0, entry.find('\t')));
+    const long item = listView_->InsertItem(listView_->GetItemCount(), format);
     listView_->SetItem(item, 1, FromUtf8(FileList::EntryPath(entry)));
     longest = std::max(longest, entry.size());
+    // The desktop's font is wider than the old system font: the paths begin at the tab stop
+    // or after the widest format text, whichever is further right.
+    formatWidth = std::max(formatWidth, listView_->GetTextExtent(format).GetWidth() + 16);
   }
+  listView_->SetColumnWidth(0, formatWidth);
   // The horizontal scroll width follows the longest entry: 8 pixels a character.
-  listView_->SetColumnWidth(
-      1, std::max<int>(DluX(120), static_cast<int>(longest) * 8 - DluX(kPathColumn)));
+  listView_->SetColumnWidth(1,
+                            std::max<int>(DluX(120), static_cast<int>(longest) * 8 - formatWidth));
 }
 
 }  // namespace vx::vxencode

@@ -189,16 +189,21 @@ bool WriteVolume(const std::string& dir) {
   return ok;
 }
 
+// A 48 x 48 sunken tile with a navy face: the animation frames and the programs' icons.
+void NavyTile(wxGraphicsContext& gc, wxDC& dc) {
+  Face(dc, 48, 48, Bevel::kSunken);
+  gc.SetPen(*wxTRANSPARENT_PEN);
+  gc.SetBrush(wxBrush(kNavy));
+  gc.DrawRectangle(2, 2, 44, 44);
+}
+
 // Eight frames of a sound-level meter: five bars rising and falling in turn.
 bool WriteAnimation(const std::string& dir) {
   const int ids[] = {135, 137, 138, 139, 140, 141, 142, 143};
   bool ok = true;
   for (int frame = 0; frame < 8; ++frame) {
     ok &= Write(dir, std::to_string(ids[frame]), 48, 48, [frame](wxGraphicsContext& gc, wxDC& dc) {
-      Face(dc, 48, 48, Bevel::kSunken);
-      gc.SetPen(*wxTRANSPARENT_PEN);
-      gc.SetBrush(wxBrush(kNavy));
-      gc.DrawRectangle(2, 2, 44, 44);
+      NavyTile(gc, dc);
       for (int bar = 0; bar < 5; ++bar) {
         const double phase = (frame + bar * 1.7) * M_PI / 4;
         const double height = 8 + 28 * (0.5 + 0.5 * std::sin(phase));
@@ -213,10 +218,7 @@ bool WriteAnimation(const std::string& dir) {
 // The recorder's icon: a red record mark on a navy face.
 bool WriteRecorderIcon(const std::string& dir) {
   return Write(dir, "vxrecord", 48, 48, [](wxGraphicsContext& gc, wxDC& dc) {
-    Face(dc, 48, 48, Bevel::kSunken);
-    gc.SetPen(*wxTRANSPARENT_PEN);
-    gc.SetBrush(wxBrush(kNavy));
-    gc.DrawRectangle(2, 2, 44, 44);
+    NavyTile(gc, dc);
     gc.SetPen(wxPen(kLight, 2));
     gc.SetBrush(wxBrush(kRecordRed));
     gc.DrawEllipse(10, 10, 28, 28);
@@ -246,10 +248,7 @@ bool WriteEncoderAbout(const std::string& dir) {
 // The file encoder's icon: a waveform passing an arrow into a compact block.
 bool WriteEncoderIcon(const std::string& dir) {
   return Write(dir, "vxencode", 48, 48, [](wxGraphicsContext& gc, wxDC& dc) {
-    Face(dc, 48, 48, Bevel::kSunken);
-    gc.SetPen(*wxTRANSPARENT_PEN);
-    gc.SetBrush(wxBrush(kNavy));
-    gc.DrawRectangle(2, 2, 44, 44);
+    NavyTile(gc, dc);
     gc.SetPen(wxPen(kCyan, 2));
     wxGraphicsPath wave = gc.CreatePath();
     for (int x = 0; x <= 18; ++x) {

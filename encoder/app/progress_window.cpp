@@ -10,8 +10,14 @@
 namespace vx::vxencode {
 
 void ProgressHost::ServiceEvent(ConversionJob&) {
-  if (wxEventLoopBase* loop = wxEventLoopBase::GetActive(); loop && loop->Pending())
-    loop->Dispatch();
+  // Asking the toolkit whether an event waits is a system call; the job asks once per sample.
+  // Servicing what waits at most once per interval keeps the window as live at a fraction of
+  // the cost.
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastService_ < kServiceInterval) return;
+  lastService_ = now;
+  if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+    while (loop->Pending()) loop->Dispatch();
   wxTheApp->ProcessPendingEvents();
 }
 

@@ -2,7 +2,7 @@
 // real speech chosen through the scripted file chooser, the options set in the options window
 // and its directory chooser, Convert pressed as a user presses it; the outputs compared with
 // vxtool's of the same files, a second run skipping existing outputs, and Cancel in the middle
-// of a long file.
+// of a long file; a second copy refused or handing its file over.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -12,13 +12,14 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "codec/frame_format.h"
 #include "codec/speech_header.h"
-#include "io/memory_stream.h"
+#include "io/file_stream.h"
 #include "testsupport/program_runner.h"
 #include "testsupport/test_speech.h"
 #include "testsupport/x_screen.h"
@@ -62,14 +63,16 @@ std::vector<int16_t> Resampled(const std::vector<int16_t>& speech, int rate) {
   return out;
 }
 
-// A WAV file of 16-bit PCM; a stereo file gets `samples` as its right channel and the same
-// speech, quieter and reversed, as its left.
-void WriteWav(const std::string& path, int rate, int channels,
-              const std::vector<int16_t>& samples) {
-  MemoryStream file;
+// A WAV file of 16-bit PCM holding `samples` `repeats` times; a stereo file gets them as its
+// right channel and the same speech, quieter and reversed, as its left.
+void WriteWav(const std::string& path, int rate, int channels, const std::vector<int16_t>& samples,
+              int repeats = 1) {
+  int error = 0;
+  const std::unique_ptr<FileStream> file = FileStream::Open(path, FileMode::kCreate, error);
+  ASSERT_TRUE(file) << path;
   WaveWriter writer;
-  writer.CreateWaveFormat(file, rate, 16, channels);
-  writer.CreateWaveData(file);
+  writer.CreateWaveFormat(*file, rate, 16, channels);
+  writer.CreateWaveData(*file);
   std::vector<uint8_t> data;
   for (size_t i = 0; i < samples.size(); ++i) {
     const int16_t left = static_cast<int16_t>(samples[samples.size() - 1 - i] / 3);
@@ -79,12 +82,9 @@ void WriteWav(const std::string& path, int rate, int channels,
       data.push_back(static_cast<uint8_t>(static_cast<uint16_t>(s) >> 8));
     }
   }
-  file.Write(data);
-  writer.CloseWaveData(file);
-  writer.CloseWaveRiff(file);
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(file.Bytes().data()),
-             static_cast<std::streamsize>(file.Bytes().size()));
+  for (int i = 0; i < repeats; ++i) file->Write(data);
+  writer.CloseWaveData(*file);
+  writer.CloseWaveRiff(*file);
 }
 
 // A compressed speech file taken apart: header bytes, sample count and whole frames.
@@ -132,10 +132,8 @@ class EncoderProgramTest : public ::testing::Test {
     WriteWav(Source("speech44100"), 44100, 2, Resampled(clip.samples, 44100));
     WriteWav(Source("speech16000"), 16000, 1, Resampled(clip.samples, 16000));
     WriteWav(Source("speech8000"), 8000, 1, clip.samples);
-    std::vector<int16_t> long8000;
-    for (int i = 0; i < 12; ++i)
-      long8000.insert(long8000.end(), clip.samples.begin(), clip.samples.end());
-    WriteWav(Source("long"), 44100, 2, Resampled(long8000, 44100));
+    // Six minutes: long enough that Cancel comes while it is being converted.
+    WriteWav(Source("long"), 44100, 2, Resampled(clip.samples, 44100), 64);
   }
   void TearDown() override { fs::remove_all(dir_); }
 
@@ -269,7 +267,7 @@ TEST_F(EncoderProgramTest, ConvertsLikeVxtoolSkipsExistingOutputsAndCancelsMidFi
   screen_.Click(window_, kConvertX, kConvertY);
   for (size_t i = 0; i < names.size(); ++i) AnswerBox("n", true);
   const auto progress = WaitForWindow("During Encode");
-  ASSERT_TRUE(WaitFor([&] { return testing::FileSize(Output("long")) > 2000; }, seconds(120)));
+  ASSERT_TRUE(WaitFor([&] { return testing::FileSize(Output("long")) > 30000; }, seconds(120)));
   const wxImage progressShot = screen_.Capture(progress);
   progressShot.SaveFile(VX_SCREENSHOT_DIR "/vxencode-progress.png", wxBITMAP_TYPE_PNG);
   screen_.Click(progress, kCancelX, kCancelY);
@@ -287,6 +285,30 @@ TEST_F(EncoderProgramTest, ConvertsLikeVxtoolSkipsExistingOutputsAndCancelsMidFi
   EXPECT_TRUE(std::equal(cancelled.begin() + static_cast<ptrdiff_t>(part.headerBytes),
                          cancelled.end(), whole.begin() + static_cast<ptrdiff_t>(full.headerBytes)))
       << "the frames written are the first frames of the whole file";
+
+  // A second copy without files says so and ends; one given a file hands it to the running
+  // copy, whose next Convert (No to the three existing outputs and the long one) converts it.
+  {
+    Program second(VXENCODE_PROGRAM);
+    std::vector<testing::XScreen::WindowId> boxes;
+    ASSERT_TRUE(WaitFor([&] { return !(boxes = MessageBoxes()).empty(); }, seconds(20)))
+        << "no message from the second copy";
+    screen_.Close(boxes.front());
+    EXPECT_EQ(second.Wait(seconds(20)), 1);
+  }
+  fs::copy_file(Source("speech8000"), Source("handed"));
+  Program handing(VXENCODE_PROGRAM, {"handed.wav"}, dir_);
+  EXPECT_EQ(handing.Wait(seconds(20)), 0);
+  Settle();
+  screen_.Click(window_, kConvertX, kConvertY);
+  for (size_t i = 0; i < names.size() + 1; ++i) AnswerBox("n", true);
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        return Parse(ReadBytes(Output("handed"))).sampleCount > 0 &&
+               screen_.Windows("During Encode").empty();
+      },
+      seconds(60)));
+  EXPECT_TRUE(ReadBytes(Output("handed")) == ReadBytes(Reference("speech8000")));
 
   // Quit ends the program.
   screen_.Close(window_);

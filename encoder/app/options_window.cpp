@@ -14,10 +14,10 @@ namespace {
 
 // A radio button whose click takes effect at once.
 template <typename Choose>
-wxRadioButton* Radio(wxWindow* parent, int id, const char* label, wxPoint place, bool first,
-                     bool chosen, Choose choose) {
+wxRadioButton* Radio(wxWindow* parent, int id, const char* label, wxPoint place, int width,
+                     bool first, bool chosen, Choose choose) {
   auto* button =
-      new wxRadioButton(parent, id, label, place, DluSize(70, 12), first ? wxRB_GROUP : 0);
+      new wxRadioButton(parent, id, label, place, DluSize(width, 14), first ? wxRB_GROUP : 0);
   button->SetValue(chosen);
   button->Bind(wxEVT_RADIOBUTTON, [choose](wxCommandEvent&) { choose(); });
   return button;
@@ -34,11 +34,11 @@ OptionsWindow::OptionsWindow(wxWindow* parent, EncoderOptions& options, Director
 
   new wxStaticBox(this, wxID_ANY, "Convert and Save Directory", DluPoint(7, 24), DluSize(190, 72));
   const bool another = options.directoryMode == DirectoryMode::kSaveDirectory;
-  Radio(this, 1015, "Same Directory", DluPoint(15, 36), true, !another, [this] {
+  Radio(this, 1015, "Same Directory", DluPoint(15, 36), 170, true, !another, [this] {
     form_.ChooseDirectoryMode(DirectoryMode::kSameDirectory);
     EnableDirectory();
   });
-  Radio(this, 1016, "Another Directory", DluPoint(15, 50), false, another, [this] {
+  Radio(this, 1016, "Another Directory", DluPoint(15, 50), 170, false, another, [this] {
     form_.ChooseDirectoryMode(DirectoryMode::kSaveDirectory);
     EnableDirectory();
   });
@@ -55,15 +55,15 @@ OptionsWindow::OptionsWindow(wxWindow* parent, EncoderOptions& options, Director
 
   new wxStaticBox(this, wxID_ANY, "Stereo File Option", DluPoint(7, 102), DluSize(92, 52));
   const bool right = options.stereoChannel == StereoChannel::kRight;
-  Radio(this, 1019, "Left", DluPoint(15, 116), true, !right,
+  Radio(this, 1019, "Left", DluPoint(15, 116), 76, true, !right,
         [this] { form_.ChooseChannel(StereoChannel::kLeft); });
-  Radio(this, 1020, "Right", DluPoint(15, 132), false, right,
+  Radio(this, 1020, "Right", DluPoint(15, 132), 76, false, right,
         [this] { form_.ChooseChannel(StereoChannel::kRight); });
 
   new wxStaticBox(this, wxID_ANY, "Rate Quality", DluPoint(105, 102), DluSize(92, 52));
-  Radio(this, 1032, "Full Rate", DluPoint(113, 116), true, options.rateMode == 0,
+  Radio(this, 1032, "Full Rate", DluPoint(113, 116), 76, true, options.rateMode == 0,
         [this] { form_.ChooseRate(0); });
-  Radio(this, 1033, "Half Rate", DluPoint(113, 132), false, options.rateMode == 1,
+  Radio(this, 1033, "Half Rate", DluPoint(113, 132), 76, false, options.rateMode == 1,
         [this] { form_.ChooseRate(1); });
 
   auto* ok = new wxButton(this, wxID_OK, "OK", DluPoint(40, 168), DluSize(50, 16));

@@ -1,5 +1,6 @@
-// The file list window in this process: files chosen and dropped are listed with the path in
-// its own column, duplicates and refused files are not, and Delete removes the selected rows.
+// The file encoder's windows in this process: files chosen and dropped are listed with the path
+// in its own column, duplicates and refused files are not, and Delete removes the selected
+// rows; the progress window's Cancel and close box ask before the conversion stops.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <wx/app.h>
@@ -23,12 +24,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void WriteWav(const std::string& path, int rate, int channels) {
+void WriteWav(const std::string& path, int rate, int channels, size_t frames = 640) {
   MemoryStream file;
   WaveWriter writer;
   writer.CreateWaveFormat(file, rate, 16, channels);
   writer.CreateWaveData(file);
-  file.Write(std::vector<uint8_t>(static_cast<size_t>(640 * channels), 0));
+  file.Write(std::vector<uint8_t>(frames * static_cast<size_t>(channels) * 2, 0));
   writer.CloseWaveData(file);
   writer.CloseWaveRiff(file);
   std::ofstream(path, std::ios::binary)
@@ -101,6 +102,51 @@ TEST(FileListWindowTest, ChosenAndDroppedFilesAreListedAndSelectedRowsDeleted) {
   ASSERT_EQ(window->List().Size(), 1u);
 
   window->Destroy();
+  Settle();
+  fs::remove_all(dir);
+}
+
+// Cancel (the button or the close box) during a conversion: the window stays and the job asks
+// "Convert Aboart?(Y/N)"; No goes on to the end, Yes ends the conversion as failed.
+TEST(ProgressWindowTest, CancelAndTheCloseBoxAskBeforeTheConversionStops) {
+  char pattern[] = "/tmp/vxencode_progress_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string dir = pattern;
+  WriteWav(dir + "/long.wav", 16000, 1, 16000 * 20);
+
+  PosixFileOpener files;
+  PosixPathServices paths;
+  ScriptedPrompter prompter;
+  ProgressHost host;
+  ConversionJob job({files, paths, prompter, host});
+  ConversionOptions options;
+  options.overwriteCheck = false;
+  auto* parent = new wxFrame(nullptr, wxID_ANY, "parent");
+
+  struct Case {
+    bool closeBox;
+    int answer;
+    ConversionResult result;
+  };
+  for (const Case& c : {Case{false, kAnswerNo, ConversionResult::kConverted},
+                        Case{true, kAnswerNo, ConversionResult::kConverted},
+                        Case{false, kAnswerYes, ConversionResult::kFailed},
+                        Case{true, kAnswerYes, ConversionResult::kFailed}}) {
+    prompter.Clear();
+    prompter.QueueAnswer(c.answer);
+    ASSERT_EQ(job.PrepareJob(options, dir + "/long.wav"), JobAnswer::kGo);
+    ProgressWindow window(parent, job, host);
+    // Arrives while the conversion runs, through the events it services.
+    if (c.closeBox)
+      wxQueueEvent(&window, new wxCloseEvent(wxEVT_CLOSE_WINDOW, window.GetId()));
+    else
+      wxQueueEvent(&window, new wxCommandEvent(wxEVT_BUTTON, wxID_CANCEL));
+    EXPECT_EQ(window.Run(), c.result) << c.closeBox << " " << c.answer;
+    ASSERT_EQ(prompter.Prompts().size(), 1u);
+    EXPECT_EQ(prompter.Prompts()[0].text, "Convert Aboart?(Y/N)");
+    EXPECT_EQ(job.Counts().Frames() == 1000, c.answer == kAnswerNo);
+  }
+  parent->Destroy();
   Settle();
   fs::remove_all(dir);
 }

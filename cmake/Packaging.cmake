@@ -33,8 +33,9 @@ set(CPACK_DEBIAN_PROGRAMS_DESCRIPTION
     "low-bit-rate compressed speech: player and tools
 A code-excited linear-prediction speech codec at 8000 Hz (7600 and 4800 bit/s, with
 voice-activity coded noise and silence frames), its compressed speech files (.vxs, .cht)
-and the programs around it: the player vocrix and the command-line tool vxtool (info,
-decode, encode, play, record).")
+and the programs around it: the player vocrix, the file encoder vxencode (WAV files to
+compressed speech files, in batches) and the command-line tool vxtool (info, decode, encode,
+play, record).")
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME vocrix-dev)
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEV_DESCRIPTION

@@ -39,7 +39,9 @@ dpkg -x "${development[0]}" "$root"
 expected=(usr/bin/vxtool usr/bin/vocrix usr/bin/vxrecord usr/share/applications/vxrecord.desktop usr/share/man/man1/vxtool.1.gz usr/share/doc/vocrix/examples/vm-intro.wav)
 if [[ $gui == ON ]]; then
   expected+=(usr/bin/vocrix usr/share/applications/vocrix.desktop
-             usr/share/mime/packages/vocrix.xml usr/share/icons/hicolor/48x48/apps/vocrix.png)
+             usr/share/mime/packages/vocrix.xml usr/share/icons/hicolor/48x48/apps/vocrix.png
+             usr/bin/vxencode usr/share/applications/vxencode.desktop
+             usr/share/icons/hicolor/48x48/apps/vxencode.png)
 fi
 for file in "${expected[@]}"; do
   [[ -s $root/$file ]] || { echo "the package lacks /$file"; exit 1; }

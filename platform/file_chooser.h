@@ -3,12 +3,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vx {
 
 // What an open-file dialog is asked for. The filter has the old form: pairs of description and
 // pattern separated by '|', ended by "||".
 struct OpenFileRequest {
+  std::string title;             // the dialog's title; the toolkit's own when empty
   std::string defaultExtension;  // added to a typed name without extension, such as "vxs"
   std::string initialName;       // such as "*.vxs"
   std::string filter;
@@ -32,6 +34,14 @@ class FileChooser {
   // The chosen path, or nothing when the user cancelled.
   virtual std::optional<std::string> ChooseOpenFile(const OpenFileRequest& request) = 0;
   virtual std::optional<std::string> ChooseSaveFile(const SaveFileRequest& request) = 0;
+  // An open-file dialog in which several files may be chosen: their paths in the dialog's
+  // order, or nothing when the user cancelled. Choosers that offer one file at a time answer
+  // with that one.
+  virtual std::optional<std::vector<std::string>> ChooseOpenFiles(const OpenFileRequest& request) {
+    std::optional<std::string> path = ChooseOpenFile(request);
+    if (!path) return std::nullopt;
+    return std::vector<std::string>{std::move(*path)};
+  }
 };
 
 }  // namespace vx

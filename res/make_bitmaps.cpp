@@ -2,11 +2,13 @@
 // The player's (vocrix): the buttons (30 x 30; up, down and disabled), the logo (122 x 40),
 // the volume control's background (40 x 70) and knob (30 x 10) and the eight animation frames
 // (48 x 48). The recorder's (vxrecord): the record, stop and eject buttons, the logo
-// (120 x 40) and the program's icon (48 x 48).
+// (120 x 40) and the program's icon (48 x 48). The file encoder's (vxencode): the About
+// picture button (131 x 50) and the program's icon (48 x 48).
 // Run under a display (xvfb-run) from the repository root:
 //   cmake --build build --target vx_make_bitmaps
 //   xvfb-run -a build/ui/vx_make_bitmaps vocrix res/vocrix
 //   xvfb-run -a build/ui/vx_make_bitmaps vxrecord res/vxrecord
+//   xvfb-run -a build/ui/vx_make_bitmaps vxencode res/vxencode
 #include <wx/app.h>
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
@@ -187,16 +189,21 @@ bool WriteVolume(const std::string& dir) {
   return ok;
 }
 
+// A 48 x 48 sunken tile with a navy face: the animation frames and the programs' icons.
+void NavyTile(wxGraphicsContext& gc, wxDC& dc) {
+  Face(dc, 48, 48, Bevel::kSunken);
+  gc.SetPen(*wxTRANSPARENT_PEN);
+  gc.SetBrush(wxBrush(kNavy));
+  gc.DrawRectangle(2, 2, 44, 44);
+}
+
 // Eight frames of a sound-level meter: five bars rising and falling in turn.
 bool WriteAnimation(const std::string& dir) {
   const int ids[] = {135, 137, 138, 139, 140, 141, 142, 143};
   bool ok = true;
   for (int frame = 0; frame < 8; ++frame) {
     ok &= Write(dir, std::to_string(ids[frame]), 48, 48, [frame](wxGraphicsContext& gc, wxDC& dc) {
-      Face(dc, 48, 48, Bevel::kSunken);
-      gc.SetPen(*wxTRANSPARENT_PEN);
-      gc.SetBrush(wxBrush(kNavy));
-      gc.DrawRectangle(2, 2, 44, 44);
+      NavyTile(gc, dc);
       for (int bar = 0; bar < 5; ++bar) {
         const double phase = (frame + bar * 1.7) * M_PI / 4;
         const double height = 8 + 28 * (0.5 + 0.5 * std::sin(phase));
@@ -211,13 +218,54 @@ bool WriteAnimation(const std::string& dir) {
 // The recorder's icon: a red record mark on a navy face.
 bool WriteRecorderIcon(const std::string& dir) {
   return Write(dir, "vxrecord", 48, 48, [](wxGraphicsContext& gc, wxDC& dc) {
-    Face(dc, 48, 48, Bevel::kSunken);
-    gc.SetPen(*wxTRANSPARENT_PEN);
-    gc.SetBrush(wxBrush(kNavy));
-    gc.DrawRectangle(2, 2, 44, 44);
+    NavyTile(gc, dc);
     gc.SetPen(wxPen(kLight, 2));
     gc.SetBrush(wxBrush(kRecordRed));
     gc.DrawEllipse(10, 10, 28, 28);
+  });
+}
+
+// The file encoder's About button: the navy logo face with "Vocrix" and "FileEncoder".
+bool WriteEncoderAbout(const std::string& dir) {
+  return Write(dir, "ABOUTU", 131, 50, [](wxGraphicsContext& gc, wxDC&) {
+    gc.SetPen(wxPen(kDark));
+    gc.SetBrush(gc.CreateLinearGradientBrush(0, 0, 0, 50, wxColour(0, 0, 160), wxColour(0, 0, 64)));
+    gc.DrawRoundedRectangle(0.5, 0.5, 130, 49, 6);
+    gc.SetFont(wxFont(wxFontInfo(wxSize(0, 22))
+                          .Family(wxFONTFAMILY_ROMAN)
+                          .FaceName("Liberation Serif")
+                          .Bold()),
+               kLight);
+    double w = 0, h = 0;
+    gc.GetTextExtent("Vocrix", &w, &h);
+    gc.DrawText("Vocrix", (131 - w) / 2, 3);
+    gc.SetFont(wxFont(wxFontInfo(wxSize(0, 13)).Family(wxFONTFAMILY_SWISS)), kCyan);
+    gc.GetTextExtent("FileEncoder", &w, &h);
+    gc.DrawText("FileEncoder", (131 - w) / 2, 30);
+  });
+}
+
+// The file encoder's icon: a waveform passing an arrow into a compact block.
+bool WriteEncoderIcon(const std::string& dir) {
+  return Write(dir, "vxencode", 48, 48, [](wxGraphicsContext& gc, wxDC& dc) {
+    NavyTile(gc, dc);
+    gc.SetPen(wxPen(kCyan, 2));
+    wxGraphicsPath wave = gc.CreatePath();
+    for (int x = 0; x <= 18; ++x) {
+      const double y = 17 - 9 * std::sin(x * M_PI / 18) * std::sin(x * 1.4);
+      if (x == 0)
+        wave.MoveToPoint(6 + x, y);
+      else
+        wave.AddLineToPoint(6 + x, y);
+    }
+    gc.StrokePath(wave);
+    gc.SetPen(wxPen(kLight, 2));
+    gc.StrokeLine(15, 27, 15, 37);
+    gc.StrokeLine(11, 33, 15, 38);
+    gc.StrokeLine(19, 33, 15, 38);
+    gc.SetPen(*wxTRANSPARENT_PEN);
+    gc.SetBrush(wxBrush(kCyan));
+    gc.DrawRectangle(28, 22, 14, 18);
   });
 }
 
@@ -232,8 +280,8 @@ wxIMPLEMENT_APP_NO_MAIN(MakerApp);
 
 int main(int argc, char** argv) {
   const std::string program = argc == 3 ? argv[1] : "";
-  if (program != "vocrix" && program != "vxrecord") {
-    std::fprintf(stderr, "usage: vx_make_bitmaps vocrix|vxrecord <output directory>\n");
+  if (program != "vocrix" && program != "vxrecord" && program != "vxencode") {
+    std::fprintf(stderr, "usage: vx_make_bitmaps vocrix|vxrecord|vxencode <output directory>\n");
     return 2;
   }
   wxApp::SetInstance(new MakerApp);
@@ -243,6 +291,11 @@ int main(int argc, char** argv) {
   }
   wxInitAllImageHandlers();
   const std::string dir = argv[2];
+  if (program == "vxencode") {
+    const bool ok = WriteEncoderAbout(dir) && WriteEncoderIcon(dir);
+    wxEntryCleanup();
+    return ok ? 0 : 1;
+  }
   bool ok = WriteButton(dir, "STOP", Glyph::kStop, wxColour(128, 0, 0));
   ok &= WriteButton(dir, "EXIT", Glyph::kEject, kDark);
   if (program == "vocrix") {

@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace vx::testing {
 namespace {
@@ -56,6 +57,26 @@ void XScreen::Click(WindowId window, int x, int y) {
   // Press and release in separate turns of the program's event loop.
   XSync(display, False);
   XTestFakeButtonEvent(display, 1, False, 50);
+  XFlush(display);
+}
+
+void XScreen::Key(WindowId window, const std::string& keysym, bool alt) {
+  Display* display = Dpy(display_);
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(display, window, &attributes);
+  int rootX = 0, rootY = 0;
+  Window child = 0;
+  XTranslateCoordinates(display, window, DefaultRootWindow(display), attributes.width / 2,
+                        attributes.height / 2, &rootX, &rootY, &child);
+  XTestFakeMotionEvent(display, -1, rootX, rootY, CurrentTime);
+  XSync(display, False);
+  const KeyCode altCode = XKeysymToKeycode(display, XK_Alt_L);
+  const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(keysym.c_str()));
+  if (alt) XTestFakeKeyEvent(display, altCode, True, 50);
+  XTestFakeKeyEvent(display, code, True, 50);
+  XSync(display, False);
+  XTestFakeKeyEvent(display, code, False, 50);
+  if (alt) XTestFakeKeyEvent(display, altCode, False, 50);
   XFlush(display);
 }
 

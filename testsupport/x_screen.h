@@ -35,6 +35,9 @@ class XScreen {
   void Close(WindowId window);
   // A left click at (x, y) of the window's client area.
   void Click(WindowId window, int x, int y);
+  // Presses and releases a key named by its X keysym ("Return", "n"), Alt held when `alt`,
+  // with the pointer over the window so that the window has the keyboard.
+  void Key(WindowId window, const std::string& keysym, bool alt = false);
   wxImage Capture(WindowId window);
 
  private:

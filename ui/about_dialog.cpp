@@ -25,16 +25,19 @@ AboutDialog::AboutDialog(wxWindow* parent, const AboutText& text)
   heading->Add(names);
   column->Add(heading, 0, wxALL, 8);
 
-  auto* box = new wxStaticBoxSizer(wxVERTICAL, this, "Condition/Settings");
-  auto* grid = new wxFlexGridSizer(2, wxSize(12, 4));
-  const char* rows[][2] = {
-      {"CPU", ":Above Pentium90MHz"}, {"MEMORY", ":Above 16MByte"}, {"OS", ":Windows95 or NT4.0"}};
-  for (const auto& row : rows) {
-    grid->Add(new wxStaticText(box->GetStaticBox(), wxID_ANY, row[0]));
-    grid->Add(new wxStaticText(box->GetStaticBox(), wxID_ANY, row[1]));
+  if (text.conditions) {
+    auto* box = new wxStaticBoxSizer(wxVERTICAL, this, "Condition/Settings");
+    auto* grid = new wxFlexGridSizer(2, wxSize(12, 4));
+    const char* rows[][2] = {{"CPU", ":Above Pentium90MHz"},
+                             {"MEMORY", ":Above 16MByte"},
+                             {"OS", ":Windows95 or NT4.0"}};
+    for (const auto& row : rows) {
+      grid->Add(new wxStaticText(box->GetStaticBox(), wxID_ANY, row[0]));
+      grid->Add(new wxStaticText(box->GetStaticBox(), wxID_ANY, row[1]));
+    }
+    box->Add(grid, 0, wxALL, 6);
+    column->Add(box, 0, wxLEFT | wxRIGHT | wxEXPAND, 8);
   }
-  box->Add(grid, 0, wxALL, 6);
-  column->Add(box, 0, wxLEFT | wxRIGHT | wxEXPAND, 8);
   column->Add(new wxButton(this, wxID_OK, "OK"), 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 8);
   SetSizerAndFit(column);
   CentreOnParent();

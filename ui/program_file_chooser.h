@@ -11,7 +11,8 @@ namespace vx {
 
 // The environment variable that hands a program's file dialogs to a script: it names a text
 // file whose lines answer the dialogs in turn (a path, or an empty line for Cancel; a dialog
-// beyond the last line is cancelled). The file is read again at each dialog, so a script may
+// beyond the last line is cancelled); a dialog that takes several files takes the paths of
+// one line separated by tabs. The file is read again at each dialog, so a script may
 // add answers while the program runs.
 inline constexpr const char* kChooserAnswersVariable = "VOCRIX_CHOOSER_ANSWERS";
 
@@ -22,6 +23,7 @@ class ProgramFileChooser final : public FileChooser {
   ProgramFileChooser();
   std::optional<std::string> ChooseOpenFile(const OpenFileRequest& request) override;
   std::optional<std::string> ChooseSaveFile(const SaveFileRequest& request) override;
+  std::optional<std::vector<std::string>> ChooseOpenFiles(const OpenFileRequest& request) override;
   // The window the dialogs belong to.
   void SetParent(wxWindow* parent) { dialogs_.SetParent(parent); }
 

@@ -13,6 +13,10 @@ std::string WildcardOfFilter(const std::string& filter) {
 
 namespace {
 
+wxString FromUtf8(std::string_view text) {
+  return wxString::FromUTF8(text.data(), text.size());
+}
+
 // Shows the dialog; the chosen path, with the default extension added to a typed name without
 // one that names no existing file.
 std::optional<std::string> Choose(wxWindow* parent, long style, std::string_view initialName,
@@ -33,6 +37,22 @@ std::optional<std::string> WxFileChooser::ChooseOpenFile(const OpenFileRequest& 
   long style = wxFD_OPEN;
   if (request.mustExist) style |= wxFD_FILE_MUST_EXIST;
   return Choose(parent_, style, request.initialName, request.filter, request.defaultExtension);
+}
+
+std::optional<std::vector<std::string>> WxFileChooser::ChooseOpenFiles(
+    const OpenFileRequest& request) {
+  long style = wxFD_OPEN | wxFD_MULTIPLE;
+  if (request.mustExist) style |= wxFD_FILE_MUST_EXIST;
+  wxFileDialog dialog(
+      parent_, request.title.empty() ? wxString(wxFileSelectorPromptStr) : FromUtf8(request.title),
+      wxEmptyString, FromUtf8(request.initialName), FromUtf8(WildcardOfFilter(request.filter)),
+      style);
+  if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+  wxArrayString chosen;
+  dialog.GetPaths(chosen);
+  std::vector<std::string> paths;
+  for (const wxString& path : chosen) paths.emplace_back(path.utf8_str());
+  return paths;
 }
 
 std::optional<std::string> WxFileChooser::ChooseSaveFile(const SaveFileRequest& request) {

@@ -12,6 +12,7 @@ class WxFileChooser final : public FileChooser {
   explicit WxFileChooser(wxWindow* parent = nullptr) : parent_(parent) {}
   std::optional<std::string> ChooseOpenFile(const OpenFileRequest& request) override;
   std::optional<std::string> ChooseSaveFile(const SaveFileRequest& request) override;
+  std::optional<std::vector<std::string>> ChooseOpenFiles(const OpenFileRequest& request) override;
   void SetParent(wxWindow* parent) { parent_ = parent; }
 
  private:

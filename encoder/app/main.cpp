@@ -1,0 +1,3 @@
+#include "encoder/app/vxencode_app.h"
+
+wxIMPLEMENT_APP(vx::vxencode::VxencodeApp);

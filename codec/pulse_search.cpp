@@ -41,7 +41,9 @@ class PulseCorrelations {
  private:
   size_t length_;
   size_t diagonals_;
-  std::array<std::array<double, kMaxLength>, kMaxImpulse> prefix_{};
+  // Only the prefixes a position pair can read are filled: left uninitialised, the table costs
+  // no clearing per search.
+  std::array<std::array<double, kMaxLength>, kMaxImpulse> prefix_;
 };
 
 // A signed shaped pulse at samples p and p + 1.

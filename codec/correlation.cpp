@@ -1,8 +1,21 @@
 #include "codec/correlation.h"
 
 #include <algorithm>
+#include <array>
 
 namespace vx {
+
+namespace {
+
+// Outputs are computed eight at a time: their sums are independent, so one product of each
+// forms a vector operation, while every output's sum still runs over its terms in the order of
+// a single sum. Terms a lone sum would skip at the ends read zeros from the padding instead;
+// adding an exact zero product leaves a sum that started at +0 unchanged, bit for bit (the
+// impulse responses are finite).
+constexpr size_t kBlock = 8;
+constexpr size_t kMaxLength = 80;
+
+}  // namespace
 
 float Dot(std::span<const float> a, std::span<const float> b) {
   double sum = 0.0;
@@ -11,21 +24,48 @@ float Dot(std::span<const float> a, std::span<const float> b) {
 }
 
 void Convolve(std::span<const float> c, std::span<const float> h, std::span<float> out) {
-  for (size_t n = 0; n < out.size(); ++n) {
-    const size_t taps = std::min(n + 1, h.size());
-    double sum = 0.0;
-    for (size_t k = 0; k < taps; ++k) sum += static_cast<double>(c[n - k]) * h[k];
-    out[n] = static_cast<float>(sum);
+  const size_t length = out.size();
+  const size_t taps = std::min(h.size(), length);
+  // wide[kBlock + i] = c[i], with zeros around c for the terms outside it.
+  std::array<double, kBlock + kMaxLength + kBlock> wide;
+  std::fill(wide.begin(), wide.begin() + kBlock, 0.0);
+  for (size_t i = 0; i < length; ++i) wide[kBlock + i] = c[i];
+  std::fill(wide.begin() + static_cast<std::ptrdiff_t>(kBlock + length),
+            wide.begin() + static_cast<std::ptrdiff_t>(kBlock + length + kBlock), 0.0);
+  std::array<double, kMaxLength> hWide;
+  for (size_t k = 0; k < taps; ++k) hWide[k] = h[k];
+  for (size_t n0 = 0; n0 < length; n0 += kBlock) {
+    std::array<double, kBlock> sums{};
+    const size_t blockTaps = std::min(n0 + kBlock, taps);
+    for (size_t k = 0; k < blockTaps; ++k) {
+      const double tap = hWide[k];
+      const double* in = wide.data() + kBlock + n0 - k;  // in[j] = c[n0 + j - k]
+      for (size_t j = 0; j < kBlock; ++j) sums[j] += in[j] * tap;
+    }
+    for (size_t j = 0; j < kBlock && n0 + j < length; ++j)
+      out[n0 + j] = static_cast<float>(sums[j]);
   }
 }
 
 void BackwardFilter(std::span<const float> x, std::span<const float> h, std::span<float> d) {
   const size_t length = x.size();
-  for (size_t n = 0; n < length; ++n) {
-    const size_t end = std::min(length, n + h.size());
-    double sum = 0.0;
-    for (size_t i = n; i < end; ++i) sum += static_cast<double>(x[i]) * h[i - n];
-    d[n] = static_cast<float>(sum);
+  const size_t taps = std::min(h.size(), length);
+  // wide[i] = x[i], with zeros after x for the terms past its end.
+  std::array<double, kMaxLength + kBlock> wide;
+  for (size_t i = 0; i < length; ++i) wide[i] = x[i];
+  std::fill(wide.begin() + static_cast<std::ptrdiff_t>(length),
+            wide.begin() + static_cast<std::ptrdiff_t>(length + kBlock), 0.0);
+  std::array<double, kMaxLength> hWide;
+  for (size_t k = 0; k < taps; ++k) hWide[k] = h[k];
+  for (size_t n0 = 0; n0 < length; n0 += kBlock) {
+    std::array<double, kBlock> sums{};
+    const size_t blockTaps = std::min(taps, length - n0);
+    for (size_t k = 0; k < blockTaps; ++k) {
+      const double tap = hWide[k];
+      const double* in = wide.data() + n0 + k;  // in[j] = x[n0 + j + k]
+      for (size_t j = 0; j < kBlock; ++j) sums[j] += in[j] * tap;
+    }
+    for (size_t j = 0; j < kBlock && n0 + j < length; ++j) d[n0 + j] = static_cast<float>(sums[j]);
   }
 }
 

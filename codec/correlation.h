@@ -3,6 +3,7 @@
 #include <span>
 
 // Inner products, convolution and backward filtering of the encoder's excitation search.
+// Convolve and BackwardFilter take vectors of at most 80 samples (a half-rate subframe).
 namespace vx {
 
 // <a, b> over a.size() samples (b at least as long), summed in double precision.

@@ -44,16 +44,41 @@ struct LongTermChoice {
   float gain = 0.0f;
 };
 
+// The lags the refinement reads, T0 - 4 .. T0 + 4, widened to T0 - 6 .. T0 + 5 (T0 + 5 is
+// still inside the 148 past samples) for a count the compiler fills whole vectors with.
+constexpr int kNearTop = 5;
+constexpr size_t kNearLags = 12;
+
+struct NearLags {
+  std::array<double, kNearLags> correlation;  // <x[n], x[n - lag]>, lag T0 + 5 - index
+  std::array<double, kNearLags> energy;       // <x[n - lag], x[n - lag]>
+};
+
+// All the lags in one pass over n: the sums are independent, so the compiler forms
+// vector operations of them, while each sum still runs over n in increasing order.
+NearLags CorrelateNearLags(const float* x, int length, int t0) {
+  NearLags sums{};
+  for (int n = 0; n < length; ++n) {
+    const double now = x[n];
+    const float* past = x + n - t0 - kNearTop;  // past[i] = x[n - (T0 + 5 - i)]
+    for (size_t i = 0; i < kNearLags; ++i) {
+      const double sample = past[i];
+      sums.correlation[i] += now * sample;
+      sums.energy[i] += sample * sample;
+    }
+  }
+  return sums;
+}
+
 // Refines the lag to T0 - 1, T0 or T0 + 1 by correlation, then to fifths of a sample by
 // interpolating the normalised correlation rho(j) at lags T + j.
 LongTermChoice RefinePitch(const float* x, int length, int t0) {
   LongTermChoice choice;
   choice.lag = t0;
   if (t0 < kMinPitchLag || t0 > kMaxPitchLag) return choice;
+  const NearLags sums = CorrelateNearLags(x, length, t0);
   auto correlation = [&](int lag) {
-    double sum = 0.0;
-    for (int n = 0; n < length; ++n) sum += static_cast<double>(x[n]) * x[n - lag];
-    return static_cast<float>(sum);
+    return static_cast<float>(sums.correlation[static_cast<size_t>(t0 + kNearTop - lag)]);
   };
   std::array<float, 3> near{};
   for (int d = -1; d <= 1; ++d) near[static_cast<size_t>(d + 1)] = correlation(t0 + d);
@@ -64,10 +89,8 @@ LongTermChoice RefinePitch(const float* x, int length, int t0) {
   const int lag = t0 + best - 1;
   std::array<float, 7> rho{};  // rho(j) at index j + 3
   for (int j = -3; j <= 3; ++j) {
-    const int d = lag + j - t0;
-    const float c = d >= -1 && d <= 1 ? near[static_cast<size_t>(d + 1)] : correlation(lag + j);
-    double energy = 0.0;
-    for (int n = 0; n < length; ++n) energy += static_cast<double>(x[n - lag - j]) * x[n - lag - j];
+    const float c = correlation(lag + j);
+    const double energy = sums.energy[static_cast<size_t>(t0 + kNearTop - lag - j)];
     rho[static_cast<size_t>(j + 3)] = c / static_cast<float>(energy + 0.00001);
   }
   const FineInterpolationTable& fine = FineInterpolationRows();
@@ -90,6 +113,26 @@ LongTermChoice RefinePitch(const float* x, int length, int t0) {
   choice.lag = lag;
   choice.gain = bestValue;
   return choice;
+}
+
+// out[n] = sum_k taps[k] in[n - k] over k in increasing order, in single precision, for
+// `width` outputs from n0: the outputs' sums are independent, so for a width of eight the
+// compiler forms vector operations of them.
+template <int width, size_t count>
+void FirOutputs(const std::array<float, count>& taps, const float* in, int n0, float* out) {
+  std::array<float, width> sums{};
+  for (size_t k = 0; k < count; ++k) {
+    const float* at = in + n0 - static_cast<int>(k);
+    for (int j = 0; j < width; ++j) sums[static_cast<size_t>(j)] += taps[k] * at[j];
+  }
+  for (int j = 0; j < width; ++j) out[n0 + j] = sums[static_cast<size_t>(j)];
+}
+
+template <size_t count>
+void Fir(const std::array<float, count>& taps, const float* in, int length, float* out) {
+  int n = 0;
+  for (; n + 8 <= length; n += 8) FirOutputs<8>(taps, in, n, out);
+  for (; n < length; ++n) FirOutputs<1>(taps, in, n, out);
 }
 
 // Moves the last 148 samples of a history buffer (past samples plus `length` new ones) to
@@ -134,17 +177,14 @@ void Postfilter(PostfilterState& state, std::span<const float> synthesis,
     const FineInterpolationTable& fine = FineInterpolationRows();
     const int base = pitch.fraction < 0 ? -pitch.lag : -pitch.lag - 1;
     const int phase = pitch.fraction < 0 ? -pitch.fraction : 5 - pitch.fraction;
-    for (int n = 0; n < length; ++n) {
-      float y;
-      if (pitch.fraction == 0) {
-        y = x[n - pitch.lag];
-      } else {
-        y = 0.0f;
-        for (int m = -4; m <= 4; ++m)
-          y += fine[static_cast<size_t>(phase)][static_cast<size_t>(m + 4)] * x[n + base - m];
-      }
-      u[n] = direct * x[n] + delayed * y;
+    // The delayed excitation y[n] = sum_{m=-4..4} row[m + 4] x[n + base - m].
+    std::array<float, kMaxSubframe> y;
+    if (pitch.fraction == 0) {
+      std::copy(x - pitch.lag, x - pitch.lag + length, y.begin());
+    } else {
+      Fir(fine[static_cast<size_t>(phase)], x + base + 4, length, y.data());
     }
+    for (int n = 0; n < length; ++n) u[n] = direct * x[n] + delayed * y[static_cast<size_t>(n)];
   } else {
     std::copy(x, x + length, u);
   }
@@ -170,11 +210,7 @@ void Postfilter(PostfilterState& state, std::span<const float> synthesis,
   std::copy(numerator.begin(), numerator.end(), h.begin() + 1);
   std::array<float, kLpcOrder> zeroMemory{};
   SynthesisFilter(denominator, h, h, zeroMemory, false);
-  for (int n = 0; n < length; ++n) {
-    float sum = 0.0f;
-    for (int k = 0; k < kFormantTaps; ++k) sum += h[static_cast<size_t>(k)] * u[n - k];
-    out[static_cast<size_t>(n)] = sum;
-  }
+  Fir(h, u, length, out.data());
 
   SynthesisFilter(lpc, out, out, state.synthesisMemory, true);
 

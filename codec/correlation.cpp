@@ -40,6 +40,7 @@ void Convolve(std::span<const float> c, std::span<const float> h, std::span<floa
     for (size_t k = 0; k < blockTaps; ++k) {
       const double tap = hWide[k];
       const double* in = wide.data() + kBlock + n0 - k;  // in[j] = c[n0 + j - k]
+#pragma GCC unroll 16  // whole, so that the sums stay in registers
       for (size_t j = 0; j < kBlock; ++j) sums[j] += in[j] * tap;
     }
     for (size_t j = 0; j < kBlock && n0 + j < length; ++j)
@@ -63,6 +64,7 @@ void BackwardFilter(std::span<const float> x, std::span<const float> h, std::spa
     for (size_t k = 0; k < blockTaps; ++k) {
       const double tap = hWide[k];
       const double* in = wide.data() + n0 + k;  // in[j] = x[n0 + j + k]
+#pragma GCC unroll 16                           // whole, so that the sums stay in registers
       for (size_t j = 0; j < kBlock; ++j) sums[j] += in[j] * tap;
     }
     for (size_t j = 0; j < kBlock && n0 + j < length; ++j) d[n0 + j] = static_cast<float>(sums[j]);

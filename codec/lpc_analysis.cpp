@@ -45,6 +45,7 @@ std::array<float, kLpcOrder + 1> WindowedAutocorrelation(
   for (size_t n = 0; n < kLpcWindowLength; ++n) {
     const double now = x[n];
     const double* past = x + n - (kLags - 1);
+#pragma GCC unroll 16  // whole, so that the sums stay in registers
     for (size_t j = 0; j < kLags; ++j) sums[j] += now * past[j];
   }
   std::array<double, kLpcOrder + 1> R;

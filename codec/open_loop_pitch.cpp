@@ -40,6 +40,7 @@ void CorrelateLags(std::span<const float> weighted, size_t start, LagCorrelation
     for (int n = 0; n < kOpenLoopLength; ++n) {
       const double now = sw[n];
       const double* past = sw + n - top;  // past[j] = sw[n - (top - j)]
+#pragma GCC unroll 16                     // whole, so that the sums stay in registers
       for (int j = 0; j < kLagBlock; ++j) sums[static_cast<size_t>(j)] += now * past[j];
     }
     for (int j = 0; j < kLagBlock; ++j)

@@ -15,6 +15,18 @@ namespace {
 constexpr size_t kBlock = 8;
 constexpr size_t kMaxLength = 80;
 
+// FIR outputs n0 .. n0 + width - 1.
+template <size_t width>
+void FirOutputs(std::span<const float> taps, const float* in, size_t n0, std::span<float> out) {
+  std::array<float, width> sums{};
+  for (size_t k = 0; k < taps.size(); ++k) {
+    const float tap = taps[k];
+    const float* at = in + static_cast<std::ptrdiff_t>(n0) - static_cast<std::ptrdiff_t>(k);
+    for (size_t j = 0; j < width; ++j) sums[j] += tap * at[j];
+  }
+  for (size_t j = 0; j < width; ++j) out[n0 + j] = sums[j];
+}
+
 }  // namespace
 
 float Dot(std::span<const float> a, std::span<const float> b) {
@@ -69,6 +81,12 @@ void BackwardFilter(std::span<const float> x, std::span<const float> h, std::spa
     }
     for (size_t j = 0; j < kBlock && n0 + j < length; ++j) d[n0 + j] = static_cast<float>(sums[j]);
   }
+}
+
+void FirFilter(std::span<const float> taps, const float* in, std::span<float> out) {
+  size_t n = 0;
+  for (; n + kBlock <= out.size(); n += kBlock) FirOutputs<kBlock>(taps, in, n, out);
+  for (; n < out.size(); ++n) FirOutputs<1>(taps, in, n, out);
 }
 
 }  // namespace vx

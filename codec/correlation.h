@@ -2,8 +2,9 @@
 
 #include <span>
 
-// Inner products, convolution and backward filtering of the encoder's excitation search.
-// Convolve and BackwardFilter take vectors of at most 80 samples (a half-rate subframe).
+// Inner products, convolution and backward filtering of the encoder's excitation search, and
+// the FIR filtering of the adaptive vector and the postfilter. Convolve and BackwardFilter take
+// vectors of at most 80 samples (a half-rate subframe).
 namespace vx {
 
 // <a, b> over a.size() samples (b at least as long), summed in double precision.
@@ -16,5 +17,11 @@ void Convolve(std::span<const float> c, std::span<const float> h, std::span<floa
 // d[n] = sum_{i=n..L-1} x[i] h[i-n] with L = x.size() (terms with i - n >= h.size() are 0):
 // the target filtered backwards through h, so that <d, c> = <x, c * h> for any vector c.
 void BackwardFilter(std::span<const float> x, std::span<const float> h, std::span<float> d);
+
+// out[n] = sum_{k=0..taps.size()-1} taps[k] in[n - k] for n < out.size(), each sum in single
+// precision from 0 over k in increasing order. in[n - k] reaches back taps.size() - 1 samples
+// before `in`; `out` may lie inside the samples `in` reads as long as no output reads itself
+// or an output less than eight samples before it.
+void FirFilter(std::span<const float> taps, const float* in, std::span<float> out);
 
 }  // namespace vx

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "codec/correlation.h"
 #include "codec/derived_tables.h"
 #include "codec/pitch.h"
 #include "codec/synthesis.h"
@@ -115,26 +116,6 @@ LongTermChoice RefinePitch(const float* x, int length, int t0) {
   return choice;
 }
 
-// out[n] = sum_k taps[k] in[n - k] over k in increasing order, in single precision, for
-// `width` outputs from n0: the outputs' sums are independent, so for a width of eight the
-// compiler forms vector operations of them.
-template <int width, size_t count>
-void FirOutputs(const std::array<float, count>& taps, const float* in, int n0, float* out) {
-  std::array<float, width> sums{};
-  for (size_t k = 0; k < count; ++k) {
-    const float* at = in + n0 - static_cast<int>(k);
-    for (int j = 0; j < width; ++j) sums[static_cast<size_t>(j)] += taps[k] * at[j];
-  }
-  for (int j = 0; j < width; ++j) out[n0 + j] = sums[static_cast<size_t>(j)];
-}
-
-template <size_t count>
-void Fir(const std::array<float, count>& taps, const float* in, int length, float* out) {
-  int n = 0;
-  for (; n + 8 <= length; n += 8) FirOutputs<8>(taps, in, n, out);
-  for (; n < length; ++n) FirOutputs<1>(taps, in, n, out);
-}
-
 // Moves the last 148 samples of a history buffer (past samples plus `length` new ones) to
 // its start.
 void AgeHistory(std::span<float> buffer, int length) {
@@ -182,7 +163,8 @@ void Postfilter(PostfilterState& state, std::span<const float> synthesis,
     if (pitch.fraction == 0) {
       std::copy(x - pitch.lag, x - pitch.lag + length, y.begin());
     } else {
-      Fir(fine[static_cast<size_t>(phase)], x + base + 4, length, y.data());
+      FirFilter(fine[static_cast<size_t>(phase)], x + base + 4,
+                std::span<float>(y.data(), static_cast<size_t>(length)));
     }
     for (int n = 0; n < length; ++n) u[n] = direct * x[n] + delayed * y[static_cast<size_t>(n)];
   } else {
@@ -210,7 +192,7 @@ void Postfilter(PostfilterState& state, std::span<const float> synthesis,
   std::copy(numerator.begin(), numerator.end(), h.begin() + 1);
   std::array<float, kLpcOrder> zeroMemory{};
   SynthesisFilter(denominator, h, h, zeroMemory, false);
-  Fir(h, u, length, out.data());
+  FirFilter(h, u, out);
 
   SynthesisFilter(lpc, out, out, state.synthesisMemory, true);
 

@@ -15,16 +15,31 @@ namespace {
 constexpr size_t kBlock = 8;
 constexpr size_t kMaxLength = 80;
 
-// FIR outputs n0 .. n0 + width - 1.
-template <size_t width>
+// FIR outputs n0 .. n0 + width - 1, summed in Sum precision; a monic filter starts each sum
+// at in[n] in place of taps[0] in[n].
+template <typename Sum, bool monic, size_t width>
 void FirOutputs(std::span<const float> taps, const float* in, size_t n0, std::span<float> out) {
-  std::array<float, width> sums{};
-  for (size_t k = 0; k < taps.size(); ++k) {
-    const float tap = taps[k];
+  std::array<Sum, width> sums;
+  size_t k = 0;
+  if constexpr (monic) {
+    for (size_t j = 0; j < width; ++j) sums[j] = in[n0 + j];
+    k = 1;
+  } else {
+    sums.fill(Sum{0});
+  }
+  for (; k < taps.size(); ++k) {
+    const Sum tap = taps[k];
     const float* at = in + static_cast<std::ptrdiff_t>(n0) - static_cast<std::ptrdiff_t>(k);
     for (size_t j = 0; j < width; ++j) sums[j] += tap * at[j];
   }
-  for (size_t j = 0; j < width; ++j) out[n0 + j] = sums[j];
+  for (size_t j = 0; j < width; ++j) out[n0 + j] = static_cast<float>(sums[j]);
+}
+
+template <typename Sum, bool monic>
+void Fir(std::span<const float> taps, const float* in, std::span<float> out) {
+  size_t n = 0;
+  for (; n + kBlock <= out.size(); n += kBlock) FirOutputs<Sum, monic, kBlock>(taps, in, n, out);
+  for (; n < out.size(); ++n) FirOutputs<Sum, monic, 1>(taps, in, n, out);
 }
 
 }  // namespace
@@ -84,9 +99,15 @@ void BackwardFilter(std::span<const float> x, std::span<const float> h, std::spa
 }
 
 void FirFilter(std::span<const float> taps, const float* in, std::span<float> out) {
-  size_t n = 0;
-  for (; n + kBlock <= out.size(); n += kBlock) FirOutputs<kBlock>(taps, in, n, out);
-  for (; n < out.size(); ++n) FirOutputs<1>(taps, in, n, out);
+  Fir<float, false>(taps, in, out);
+}
+
+void MonicFirFilter(std::span<const float> taps, const float* in, std::span<float> out) {
+  Fir<float, true>(taps, in, out);
+}
+
+void MonicFirFilterInDouble(std::span<const float> taps, const float* in, std::span<float> out) {
+  Fir<double, true>(taps, in, out);
 }
 
 }  // namespace vx

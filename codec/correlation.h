@@ -3,8 +3,8 @@
 #include <span>
 
 // Inner products, convolution and backward filtering of the encoder's excitation search, and
-// the FIR filtering of the adaptive vector and the postfilter. Convolve and BackwardFilter take
-// vectors of at most 80 samples (a half-rate subframe).
+// the FIR filtering of the adaptive vector, the postfilter and the encoder's weighting filters.
+// Convolve and BackwardFilter take vectors of at most 80 samples (a half-rate subframe).
 namespace vx {
 
 // <a, b> over a.size() samples (b at least as long), summed in double precision.
@@ -23,5 +23,11 @@ void BackwardFilter(std::span<const float> x, std::span<const float> h, std::spa
 // before `in`; `out` may lie inside the samples `in` reads as long as no output reads itself
 // or an output less than eight samples before it.
 void FirFilter(std::span<const float> taps, const float* in, std::span<float> out);
+
+// out[n] = in[n] + sum_{k=1..taps.size()-1} taps[k] in[n - k] (taps[0] is taken as 1): each sum
+// starts at in[n] and runs over k in increasing order, in single precision; in the other, in
+// double precision, rounded to float at the end. The same rules for `in` and `out`.
+void MonicFirFilter(std::span<const float> taps, const float* in, std::span<float> out);
+void MonicFirFilterInDouble(std::span<const float> taps, const float* in, std::span<float> out);
 
 }  // namespace vx

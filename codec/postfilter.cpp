@@ -124,12 +124,16 @@ void AgeHistory(std::span<float> buffer, int length) {
 
 // First-order DC removal y[n] = 0.9 y[n-1] + x[n] - x[n-1], in place.
 void HighPass(PostfilterState& state, std::span<float> out) {
+  // The memories as locals, so that the recursion stays in registers.
+  float lastInput = state.highPassInput, lastOutput = state.highPassOutput;
   for (float& sample : out) {
     const float input = sample;
-    sample = 0.9f * state.highPassOutput + input - state.highPassInput;
-    state.highPassInput = input;
-    state.highPassOutput = sample;
+    sample = 0.9f * lastOutput + input - lastInput;
+    lastInput = input;
+    lastOutput = sample;
   }
+  state.highPassInput = lastInput;
+  state.highPassOutput = lastOutput;
 }
 
 }  // namespace
@@ -204,10 +208,12 @@ void Postfilter(PostfilterState& state, std::span<const float> synthesis,
     filtered += static_cast<double>(out[static_cast<size_t>(n)]) * out[static_cast<size_t>(n)];
   }
   const float target = filtered > 0.0 ? static_cast<float>(std::sqrt(reference / filtered)) : 0.0f;
+  float levelGain = state.levelGain;  // a local, so that the recursion stays in registers
   for (int n = 0; n < length; ++n) {
-    state.levelGain = 0.85f * state.levelGain + 0.15f * target;
-    out[static_cast<size_t>(n)] *= state.levelGain;
+    levelGain = 0.85f * levelGain + 0.15f * target;
+    out[static_cast<size_t>(n)] *= levelGain;
   }
+  state.levelGain = levelGain;
 
   AgeHistory(state.pitchBuffer, length);
   AgeHistory(state.longTermBuffer, length);

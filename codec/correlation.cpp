@@ -45,9 +45,7 @@ void Fir(std::span<const float> taps, const float* in, std::span<float> out) {
 }  // namespace
 
 float Dot(std::span<const float> a, std::span<const float> b) {
-  double sum = 0.0;
-  for (size_t n = 0; n < a.size(); ++n) sum += static_cast<double>(a[n]) * b[n];
-  return static_cast<float>(sum);
+  return Dots<1>({a}, {b})[0];
 }
 
 void Convolve(std::span<const float> c, std::span<const float> h, std::span<float> out) {

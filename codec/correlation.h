@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <span>
 
 // Inner products, convolution and backward filtering of the encoder's excitation search, and
@@ -9,6 +11,20 @@ namespace vx {
 
 // <a, b> over a.size() samples (b at least as long), summed in double precision.
 float Dot(std::span<const float> a, std::span<const float> b);
+
+// <a[i], b[i]> for several pairs over a[0].size() samples in one pass, each summed as Dot sums
+// it: the sums are independent, so they proceed side by side rather than one after another.
+template <size_t count>
+std::array<float, count> Dots(const std::array<std::span<const float>, count>& a,
+                              const std::array<std::span<const float>, count>& b) {
+  std::array<double, count> sums{};
+  for (size_t n = 0; n < a[0].size(); ++n) {
+    for (size_t i = 0; i < count; ++i) sums[i] += static_cast<double>(a[i][n]) * b[i][n];
+  }
+  std::array<float, count> products;
+  for (size_t i = 0; i < count; ++i) products[i] = static_cast<float>(sums[i]);
+  return products;
+}
 
 // out[n] = sum_{k=0..min(n, h.size()-1)} c[n-k] h[k] for n < out.size(): c filtered by the
 // truncated impulse response h with zero state.

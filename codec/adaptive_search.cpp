@@ -86,10 +86,10 @@ PitchChoice SearchPitchFullRate(std::span<const float, 40> x, std::span<const fl
   for (int t = first; t <= last; ++t) {
     if (t > first) {
       const double incoming = w[-t];
-      for (int n = kLength - 1; n > 0; --n) {
-        double value = y[static_cast<size_t>(n - 1)];
-        if (n < kHalfRateImpulseTaps) value += incoming * h[static_cast<size_t>(n)];
-        y[static_cast<size_t>(n)] = value;
+      std::copy_backward(y.begin() + kHalfRateImpulseTaps - 1, y.end() - 1, y.end());
+      for (int n = kHalfRateImpulseTaps - 1; n > 0; --n) {
+        y[static_cast<size_t>(n)] =
+            y[static_cast<size_t>(n - 1)] + incoming * h[static_cast<size_t>(n)];
       }
       y[0] = incoming * h[0];
     }

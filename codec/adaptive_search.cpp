@@ -14,8 +14,8 @@ namespace {
 
 constexpr int kMinSearchLag = 20;
 constexpr int kMaxSearchLag = 142;
-constexpr int kRangeWidth = 6;      // hi - lo
-constexpr int kRelativeReach = 6;   // |T - P| a 5-bit word can code
+constexpr int kRangeWidth = 6;     // hi - lo
+constexpr int kRelativeReach = 6;  // |T - P| a 5-bit word can code
 constexpr int kLastFractionalLag = 84;
 constexpr int kInterpolationReach = 3;  // neighbours of T read by the fraction interpolation
 
@@ -61,8 +61,8 @@ int32_t RelativePitchWord(PitchLag lag, int previousLag) {
 }
 
 PitchChoice SearchPitchFullRate(std::span<const float, 40> x, std::span<const float, 40> h,
-                                std::span<const float> excitation, size_t start,
-                                int openLoopLag, bool relative, int previousLag) {
+                                std::span<const float> excitation, size_t start, int openLoopLag,
+                                bool relative, int previousLag) {
   constexpr int kLength = 40;
   const PitchSearchRange range = PitchRange(openLoopLag, relative, previousLag);
   std::array<float, kLength> d;
@@ -86,10 +86,10 @@ PitchChoice SearchPitchFullRate(std::span<const float, 40> x, std::span<const fl
   for (int t = first; t <= last; ++t) {
     if (t > first) {
       const double incoming = w[-t];
-      for (int n = kLength - 1; n > 0; --n) {
-        double value = y[static_cast<size_t>(n - 1)];
-        if (n < kHalfRateImpulseTaps) value += incoming * h[static_cast<size_t>(n)];
-        y[static_cast<size_t>(n)] = value;
+      std::copy_backward(y.begin() + kHalfRateImpulseTaps - 1, y.end() - 1, y.end());
+      for (int n = kHalfRateImpulseTaps - 1; n > 0; --n) {
+        y[static_cast<size_t>(n)] =
+            y[static_cast<size_t>(n - 1)] + incoming * h[static_cast<size_t>(n)];
       }
       y[0] = incoming * h[0];
     }
@@ -137,8 +137,8 @@ PitchChoice SearchPitchFullRate(std::span<const float, 40> x, std::span<const fl
 
   PitchChoice choice;
   choice.lag = CodedLag(best, fraction);
-  choice.word = relative ? RelativePitchWord(choice.lag, previousLag)
-                         : AbsolutePitchWord(choice.lag);
+  choice.word =
+      relative ? RelativePitchWord(choice.lag, previousLag) : AbsolutePitchWord(choice.lag);
   return choice;
 }
 
@@ -155,8 +155,9 @@ PitchChoice SearchPitchHalfRate(std::span<const float, 80> x,
   auto score = [&](PitchLag lag) {
     AdaptiveVector(excitation, start, v, lag, rows);
     Convolve(v, h, y);
-    const double correlation = Dot(d, v);
-    return correlation * correlation / (static_cast<double>(Dot(y, y)) + 0.00001);
+    const std::array<float, 2> dots = Dots<2>({d, y}, {v, y});
+    const double correlation = dots[0];
+    return correlation * correlation / (static_cast<double>(dots[1]) + 0.00001);
   };
   int best = range.lo;
   double bestScore = score({best, 0});

@@ -1,32 +1,111 @@
 #include "codec/correlation.h"
 
 #include <algorithm>
+#include <array>
 
 namespace vx {
 
+namespace {
+
+// Outputs are computed eight at a time: their sums are independent, so one product of each
+// forms a vector operation, while every output's sum still runs over its terms in the order of
+// a single sum. Terms a lone sum would skip at the ends read zeros from the padding instead;
+// adding an exact zero product leaves a sum that started at +0 unchanged, bit for bit (the
+// impulse responses are finite).
+constexpr size_t kBlock = 8;
+constexpr size_t kMaxLength = 80;
+
+// FIR outputs n0 .. n0 + width - 1, summed in Sum precision; a monic filter starts each sum
+// at in[n] in place of taps[0] in[n].
+template <typename Sum, bool monic, size_t width>
+void FirOutputs(std::span<const float> taps, const float* in, size_t n0, std::span<float> out) {
+  std::array<Sum, width> sums;
+  size_t k = 0;
+  if constexpr (monic) {
+    for (size_t j = 0; j < width; ++j) sums[j] = in[n0 + j];
+    k = 1;
+  } else {
+    sums.fill(Sum{0});
+  }
+  for (; k < taps.size(); ++k) {
+    const Sum tap = taps[k];
+    const float* at = in + static_cast<std::ptrdiff_t>(n0) - static_cast<std::ptrdiff_t>(k);
+    for (size_t j = 0; j < width; ++j) sums[j] += tap * at[j];
+  }
+  for (size_t j = 0; j < width; ++j) out[n0 + j] = static_cast<float>(sums[j]);
+}
+
+template <typename Sum, bool monic>
+void Fir(std::span<const float> taps, const float* in, std::span<float> out) {
+  size_t n = 0;
+  for (; n + kBlock <= out.size(); n += kBlock) FirOutputs<Sum, monic, kBlock>(taps, in, n, out);
+  for (; n < out.size(); ++n) FirOutputs<Sum, monic, 1>(taps, in, n, out);
+}
+
+}  // namespace
+
 float Dot(std::span<const float> a, std::span<const float> b) {
-  double sum = 0.0;
-  for (size_t n = 0; n < a.size(); ++n) sum += static_cast<double>(a[n]) * b[n];
-  return static_cast<float>(sum);
+  return Dots<1>({a}, {b})[0];
 }
 
 void Convolve(std::span<const float> c, std::span<const float> h, std::span<float> out) {
-  for (size_t n = 0; n < out.size(); ++n) {
-    const size_t taps = std::min(n + 1, h.size());
-    double sum = 0.0;
-    for (size_t k = 0; k < taps; ++k) sum += static_cast<double>(c[n - k]) * h[k];
-    out[n] = static_cast<float>(sum);
+  const size_t length = out.size();
+  const size_t taps = std::min(h.size(), length);
+  // wide[kBlock + i] = c[i], with zeros around c for the terms outside it.
+  std::array<double, kBlock + kMaxLength + kBlock> wide;
+  std::fill(wide.begin(), wide.begin() + kBlock, 0.0);
+  for (size_t i = 0; i < length; ++i) wide[kBlock + i] = c[i];
+  std::fill(wide.begin() + static_cast<std::ptrdiff_t>(kBlock + length),
+            wide.begin() + static_cast<std::ptrdiff_t>(kBlock + length + kBlock), 0.0);
+  std::array<double, kMaxLength> hWide;
+  for (size_t k = 0; k < taps; ++k) hWide[k] = h[k];
+  for (size_t n0 = 0; n0 < length; n0 += kBlock) {
+    std::array<double, kBlock> sums{};
+    const size_t blockTaps = std::min(n0 + kBlock, taps);
+    for (size_t k = 0; k < blockTaps; ++k) {
+      const double tap = hWide[k];
+      const double* in = wide.data() + kBlock + n0 - k;  // in[j] = c[n0 + j - k]
+#pragma GCC unroll 16  // whole, so that the sums stay in registers
+      for (size_t j = 0; j < kBlock; ++j) sums[j] += in[j] * tap;
+    }
+    for (size_t j = 0; j < kBlock && n0 + j < length; ++j)
+      out[n0 + j] = static_cast<float>(sums[j]);
   }
 }
 
 void BackwardFilter(std::span<const float> x, std::span<const float> h, std::span<float> d) {
   const size_t length = x.size();
-  for (size_t n = 0; n < length; ++n) {
-    const size_t end = std::min(length, n + h.size());
-    double sum = 0.0;
-    for (size_t i = n; i < end; ++i) sum += static_cast<double>(x[i]) * h[i - n];
-    d[n] = static_cast<float>(sum);
+  const size_t taps = std::min(h.size(), length);
+  // wide[i] = x[i], with zeros after x for the terms past its end.
+  std::array<double, kMaxLength + kBlock> wide;
+  for (size_t i = 0; i < length; ++i) wide[i] = x[i];
+  std::fill(wide.begin() + static_cast<std::ptrdiff_t>(length),
+            wide.begin() + static_cast<std::ptrdiff_t>(length + kBlock), 0.0);
+  std::array<double, kMaxLength> hWide;
+  for (size_t k = 0; k < taps; ++k) hWide[k] = h[k];
+  for (size_t n0 = 0; n0 < length; n0 += kBlock) {
+    std::array<double, kBlock> sums{};
+    const size_t blockTaps = std::min(taps, length - n0);
+    for (size_t k = 0; k < blockTaps; ++k) {
+      const double tap = hWide[k];
+      const double* in = wide.data() + n0 + k;  // in[j] = x[n0 + j + k]
+#pragma GCC unroll 16                           // whole, so that the sums stay in registers
+      for (size_t j = 0; j < kBlock; ++j) sums[j] += in[j] * tap;
+    }
+    for (size_t j = 0; j < kBlock && n0 + j < length; ++j) d[n0 + j] = static_cast<float>(sums[j]);
   }
+}
+
+void FirFilter(std::span<const float> taps, const float* in, std::span<float> out) {
+  Fir<float, false>(taps, in, out);
+}
+
+void MonicFirFilter(std::span<const float> taps, const float* in, std::span<float> out) {
+  Fir<float, true>(taps, in, out);
+}
+
+void MonicFirFilterInDouble(std::span<const float> taps, const float* in, std::span<float> out) {
+  Fir<double, true>(taps, in, out);
 }
 
 }  // namespace vx

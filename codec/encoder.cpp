@@ -35,8 +35,9 @@ void PcmToFloat(std::span<const int16_t> pcm, std::span<float> out) {
 // x2 = x - gp y; c0 and c1 of the gain correlations.
 void PulseTarget(std::span<const float> x, std::span<const float> y, std::span<float> x2,
                  GainCorrelations& correlations) {
-  const double yy = Dot(y, y);
-  const double xy = Dot(x, y);
+  const std::array<float, 2> dots = Dots<2>({y, x}, {y, y});
+  const double yy = dots[0];
+  const double xy = dots[1];
   const float gp = std::clamp(static_cast<float>(xy / (yy + 0.01)), 0.0f, kMaxPitchGainEstimate);
   for (size_t n = 0; n < x.size(); ++n) x2[n] = x[n] - gp * y[n];
   correlations.c0 = yy + 0.01;
@@ -45,9 +46,10 @@ void PulseTarget(std::span<const float> x, std::span<const float> y, std::span<f
 
 void CodeCorrelations(std::span<const float> x, std::span<const float> y, std::span<const float> z,
                       GainCorrelations& correlations) {
-  correlations.c2 = Dot(z, z) + 0.01;
-  correlations.c3 = -2.0 * (Dot(x, z) + 0.01);
-  correlations.c4 = 2.0 * (Dot(y, z) + 0.01);
+  const std::array<float, 3> dots = Dots<3>({z, x, y}, {z, z, z});
+  correlations.c2 = dots[0] + 0.01;
+  correlations.c3 = -2.0 * (dots[1] + 0.01);
+  correlations.c4 = 2.0 * (dots[2] + 0.01);
 }
 
 }  // namespace
@@ -372,8 +374,9 @@ void EncoderSession::EncodeNoiseSubframes(const std::array<WeightingTaps, 4>& ta
     previousLag_ = 0;
     BuildNoiseVector(noiseWord, c);
     Convolve(c, h, z);
-    const double c2 = Dot(z, z) + 0.01;
-    const double c5 = Dot(x, x);
+    const std::array<float, 2> dots = Dots<2>({z, x}, {z, x});
+    const double c2 = dots[0] + 0.01;
+    const double c5 = dots[1];
     const float g0 = PredictedGainFactor(c, gainHistory_, false);
     const int32_t gainWord = QuantiseNoiseGain(c2, c5, g0);
     SubframeGains gains;

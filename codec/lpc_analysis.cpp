@@ -33,14 +33,23 @@ const std::array<float, kLpcWindowLength>& LpcWindow() {
 std::array<float, kLpcOrder + 1> WindowedAutocorrelation(
     std::span<const float, kLpcWindowLength> speech) {
   const std::array<float, kLpcWindowLength>& window = LpcWindow();
-  std::array<float, kLpcWindowLength> x;
-  for (size_t n = 0; n < x.size(); ++n) x[n] = speech[n] * window[n];
-  std::array<double, kLpcOrder + 1> R{};
-  for (size_t k = 0; k <= kLpcOrder; ++k) {
-    double sum = 0.0;
-    for (size_t n = k; n < x.size(); ++n) sum += static_cast<double>(x[n]) * x[n - k];
-    R[k] = sum;
+  // The windowed speech widened to double (exact), after kLags - 1 zeros: the terms n < k of
+  // lag k read zeros, and an exact zero product leaves a sum that started at +0 unchanged.
+  constexpr size_t kLags = kLpcOrder + 2;  // one lag more for whole vectors of two
+  std::array<double, kLags - 1 + kLpcWindowLength> wide{};
+  double* x = wide.data() + kLags - 1;
+  for (size_t n = 0; n < kLpcWindowLength; ++n) x[n] = speech[n] * window[n];
+  // All lags in one pass over n, as independent sums that the compiler vectorises; each still
+  // runs over n in increasing order. sums[j] is lag kLags - 1 - j.
+  std::array<double, kLags> sums{};
+  for (size_t n = 0; n < kLpcWindowLength; ++n) {
+    const double now = x[n];
+    const double* past = x + n - (kLags - 1);
+#pragma GCC unroll 16  // whole, so that the sums stay in registers
+    for (size_t j = 0; j < kLags; ++j) sums[j] += now * past[j];
   }
+  std::array<double, kLpcOrder + 1> R;
+  for (size_t k = 0; k <= kLpcOrder; ++k) R[k] = sums[kLags - 1 - k];
   std::array<float, kLpcOrder + 1> r{};
   if (R[0] == 0.0) return r;
   r[0] = 1.0f;

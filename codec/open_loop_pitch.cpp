@@ -1,11 +1,14 @@
 #include "codec/open_loop_pitch.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace vx {
 
 namespace {
+
+constexpr int kLagBlock = 8;
 
 struct RangeBest {
   int lag;
@@ -14,19 +17,50 @@ struct RangeBest {
   double normalised;
 };
 
-RangeBest BestInRange(std::span<const float> weighted, size_t start, int top, int bottom) {
-  const float* sw = weighted.data() + start;
+// sw[n] widened to double, n = -kOpenLoopMaxLag .. kOpenLoopLength - 1 (exact), and the
+// correlation <sw[n], sw[n - lag]> of every lag of the three ranges.
+struct LagCorrelations {
+  std::array<double, kOpenLoopMaxLag + kOpenLoopLength> samples;
+  std::array<double, kOpenLoopMaxLag + 1> correlation;
+
+  const double* Sw() const { return samples.data() + kOpenLoopMaxLag; }
+};
+
+// Eight lags at a time: their sums are independent, so the products of one sample with eight
+// past samples form one vector operation, while each lag's sum still runs over n in
+// increasing order. Blocks that would reach past the longest lag end at it instead and
+// recompute a few lags, to the same values.
+void CorrelateLags(std::span<const float> weighted, size_t start, LagCorrelations& lags) {
+  const float* first = weighted.data() + start - kOpenLoopMaxLag;
+  for (size_t i = 0; i < lags.samples.size(); ++i) lags.samples[i] = first[i];
+  const double* sw = lags.Sw();
+  for (int top = kOpenLoopMinLag + kLagBlock - 1;; top += kLagBlock) {
+    top = std::min(top, kOpenLoopMaxLag);
+    std::array<double, kLagBlock> sums{};
+    for (int n = 0; n < kOpenLoopLength; ++n) {
+      const double now = sw[n];
+      const double* past = sw + n - top;  // past[j] = sw[n - (top - j)]
+#pragma GCC unroll 16                     // whole, so that the sums stay in registers
+      for (int j = 0; j < kLagBlock; ++j) sums[static_cast<size_t>(j)] += now * past[j];
+    }
+    for (int j = 0; j < kLagBlock; ++j)
+      lags.correlation[static_cast<size_t>(top - j)] = sums[static_cast<size_t>(j)];
+    if (top == kOpenLoopMaxLag) break;
+  }
+}
+
+RangeBest BestInRange(const LagCorrelations& lags, int top, int bottom) {
   RangeBest best{top, 0.0, 0.0, 0.0};
   bool first = true;
   for (int lag = top; lag >= bottom; --lag) {
-    double c = 0.0;
-    for (int n = 0; n < kOpenLoopLength; ++n) c += static_cast<double>(sw[n]) * sw[n - lag];
+    const double c = lags.correlation[static_cast<size_t>(lag)];
     if (first || c > best.correlation) {
       best.lag = lag;
       best.correlation = c;
       first = false;
     }
   }
+  const double* sw = lags.Sw();
   double energy = 0.01;
   for (int n = 0; n < kOpenLoopLength; ++n) {
     const double past = sw[n - best.lag];
@@ -40,10 +74,12 @@ RangeBest BestInRange(std::span<const float> weighted, size_t start, int top, in
 }  // namespace
 
 OpenLoopEstimate OpenLoopPitch(std::span<const float> weighted, size_t start) {
-  RangeBest chosen = BestInRange(weighted, start, kOpenLoopMaxLag, 80);
-  const RangeBest middle = BestInRange(weighted, start, 79, 40);
+  LagCorrelations lags;
+  CorrelateLags(weighted, start, lags);
+  RangeBest chosen = BestInRange(lags, kOpenLoopMaxLag, 80);
+  const RangeBest middle = BestInRange(lags, 79, 40);
   if (0.85 * chosen.normalised < middle.normalised) chosen = middle;
-  const RangeBest shortest = BestInRange(weighted, start, 39, kOpenLoopMinLag);
+  const RangeBest shortest = BestInRange(lags, 39, kOpenLoopMinLag);
   if (0.85 * chosen.normalised < shortest.normalised) chosen = shortest;
 
   OpenLoopEstimate estimate;

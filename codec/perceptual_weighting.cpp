@@ -1,5 +1,7 @@
 #include "codec/perceptual_weighting.h"
 
+#include "codec/correlation.h"
+
 namespace vx {
 
 namespace {
@@ -35,12 +37,7 @@ WeightingTaps WeightingFilterTaps(const LpcCoefficients& a) {
 
 void WeightSpeech(const WeightingTaps& taps, std::span<const float> speech, size_t start,
                   std::span<float> out) {
-  for (size_t n = 0; n < out.size(); ++n) {
-    const size_t at = start + n;
-    double sum = speech[at];
-    for (size_t k = 1; k < taps.size(); ++k) sum += static_cast<double>(taps[k]) * speech[at - k];
-    out[n] = static_cast<float>(sum);
-  }
+  MonicFirFilterInDouble(taps, speech.data() + start, out);
 }
 
 }  // namespace vx

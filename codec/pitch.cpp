@@ -1,5 +1,9 @@
 #include "codec/pitch.h"
 
+#include <algorithm>
+#include <array>
+
+#include "codec/correlation.h"
 #include "codec/derived_tables.h"
 #include "codec/status.h"
 
@@ -75,19 +79,28 @@ void AdaptiveVector(std::span<const float> history, size_t start, std::span<floa
     for (int n = 0; n < length; ++n) v[static_cast<size_t>(n)] = x(n - lag.t0);
     return;
   }
-  for (int n = 0; n < length; ++n) {
-    const auto& row = rows[static_cast<size_t>(phase)];
-    float sum = 0.0f;
-    for (int m = -4; m <= 4; ++m) sum += row[static_cast<size_t>(m + 4)] * x(r - m);
-    v[static_cast<size_t>(n)] = sum;
-    // Once the read position reaches the subframe, step back by one more delay so that the
-    // window stays centred in the past excitation.
-    if (++r == 0) {
+  // The past and the vector in one run of samples: now[i] = x(i).
+  std::array<float, kExcitationPast + kMaxAdaptiveVector> window;
+  std::copy(history.begin() + static_cast<std::ptrdiff_t>(start - kExcitationPast),
+            history.begin() + static_cast<std::ptrdiff_t>(start), window.begin());
+  float* now = window.data() + kExcitationPast;
+  // Sample n is sum_{m=-4..4} row[m + 4] x(r - m); r advances with n at one phase until the
+  // read position reaches the subframe. Then it steps back by one more delay, so that the
+  // window stays centred in the past excitation. Reads of the vector itself stay a delay
+  // (at least 19 samples) behind the sample being built.
+  for (int n = 0; n < length;) {
+    const int count = std::min(-r, length - n);
+    FirFilter(rows[static_cast<size_t>(phase)], now + r + 4,
+              std::span<float>(now + n, static_cast<size_t>(count)));
+    n += count;
+    r += count;
+    if (r == 0) {
       const int t = phase - delay;
       r = FloorDiv3(t);
       phase = t - 3 * r;
     }
   }
+  std::copy(now, now + length, v.begin());
 }
 
 void SharpenPulses(std::span<float> c, int t0, float gain) {

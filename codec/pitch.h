@@ -15,6 +15,7 @@ namespace vx {
 constexpr int kExcitationPast = 148;
 constexpr int kMinPitchLag = 19;
 constexpr int kMaxPitchLag = 143;
+constexpr size_t kMaxAdaptiveVector = 80;  // a half-rate subframe
 
 // A pitch delay of t0 + frac / 3 samples, frac in -1..1.
 struct PitchLag {
@@ -39,8 +40,9 @@ const PitchInterpolationTable& PitchInterpolationRows(int codecVersion);
 // wider than its field) yields t0 = 0 and kCodecValueOutOfRange. previousLag becomes t0.
 int DecodePitchWord(int32_t word, bool relative, bool bad, int& previousLag, PitchLag& lag);
 
-// Builds the adaptive vector v (the subframe's length) at delay `lag` from the excitation
-// history: history[start + i] for i < 0 are the past samples (at least 148 of them). Samples
+// Builds the adaptive vector v (the subframe's length, at most kMaxAdaptiveVector samples) at
+// delay `lag` from the excitation history: history[start + i] for i < 0 are the past samples
+// (at least 148 of them). Samples
 // of the vector already built stand in for the subframe itself (delays shorter than the
 // subframe), so `v` may be the history's own subframe: the decoder builds it in place.
 void AdaptiveVector(std::span<const float> history, size_t start, std::span<float> v, PitchLag lag,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "codec/correlation.h"
 #include "codec/derived_tables.h"
 #include "codec/pitch.h"
 #include "codec/synthesis.h"
@@ -44,16 +45,41 @@ struct LongTermChoice {
   float gain = 0.0f;
 };
 
+// The lags the refinement reads, T0 - 4 .. T0 + 4, widened to T0 - 6 .. T0 + 5 (T0 + 5 is
+// still inside the 148 past samples) for a count the compiler fills whole vectors with.
+constexpr int kNearTop = 5;
+constexpr size_t kNearLags = 12;
+
+struct NearLags {
+  std::array<double, kNearLags> correlation;  // <x[n], x[n - lag]>, lag T0 + 5 - index
+  std::array<double, kNearLags> energy;       // <x[n - lag], x[n - lag]>
+};
+
+// All the lags in one pass over n: the sums are independent, so the compiler forms
+// vector operations of them, while each sum still runs over n in increasing order.
+NearLags CorrelateNearLags(const float* x, int length, int t0) {
+  NearLags sums{};
+  for (int n = 0; n < length; ++n) {
+    const double now = x[n];
+    const float* past = x + n - t0 - kNearTop;  // past[i] = x[n - (T0 + 5 - i)]
+    for (size_t i = 0; i < kNearLags; ++i) {
+      const double sample = past[i];
+      sums.correlation[i] += now * sample;
+      sums.energy[i] += sample * sample;
+    }
+  }
+  return sums;
+}
+
 // Refines the lag to T0 - 1, T0 or T0 + 1 by correlation, then to fifths of a sample by
 // interpolating the normalised correlation rho(j) at lags T + j.
 LongTermChoice RefinePitch(const float* x, int length, int t0) {
   LongTermChoice choice;
   choice.lag = t0;
   if (t0 < kMinPitchLag || t0 > kMaxPitchLag) return choice;
+  const NearLags sums = CorrelateNearLags(x, length, t0);
   auto correlation = [&](int lag) {
-    double sum = 0.0;
-    for (int n = 0; n < length; ++n) sum += static_cast<double>(x[n]) * x[n - lag];
-    return static_cast<float>(sum);
+    return static_cast<float>(sums.correlation[static_cast<size_t>(t0 + kNearTop - lag)]);
   };
   std::array<float, 3> near{};
   for (int d = -1; d <= 1; ++d) near[static_cast<size_t>(d + 1)] = correlation(t0 + d);
@@ -64,10 +90,8 @@ LongTermChoice RefinePitch(const float* x, int length, int t0) {
   const int lag = t0 + best - 1;
   std::array<float, 7> rho{};  // rho(j) at index j + 3
   for (int j = -3; j <= 3; ++j) {
-    const int d = lag + j - t0;
-    const float c = d >= -1 && d <= 1 ? near[static_cast<size_t>(d + 1)] : correlation(lag + j);
-    double energy = 0.0;
-    for (int n = 0; n < length; ++n) energy += static_cast<double>(x[n - lag - j]) * x[n - lag - j];
+    const float c = correlation(lag + j);
+    const double energy = sums.energy[static_cast<size_t>(t0 + kNearTop - lag - j)];
     rho[static_cast<size_t>(j + 3)] = c / static_cast<float>(energy + 0.00001);
   }
   const FineInterpolationTable& fine = FineInterpolationRows();
@@ -100,12 +124,16 @@ void AgeHistory(std::span<float> buffer, int length) {
 
 // First-order DC removal y[n] = 0.9 y[n-1] + x[n] - x[n-1], in place.
 void HighPass(PostfilterState& state, std::span<float> out) {
+  // The memories as locals, so that the recursion stays in registers.
+  float lastInput = state.highPassInput, lastOutput = state.highPassOutput;
   for (float& sample : out) {
     const float input = sample;
-    sample = 0.9f * state.highPassOutput + input - state.highPassInput;
-    state.highPassInput = input;
-    state.highPassOutput = sample;
+    sample = 0.9f * lastOutput + input - lastInput;
+    lastInput = input;
+    lastOutput = sample;
   }
+  state.highPassInput = lastInput;
+  state.highPassOutput = lastOutput;
 }
 
 }  // namespace
@@ -134,17 +162,15 @@ void Postfilter(PostfilterState& state, std::span<const float> synthesis,
     const FineInterpolationTable& fine = FineInterpolationRows();
     const int base = pitch.fraction < 0 ? -pitch.lag : -pitch.lag - 1;
     const int phase = pitch.fraction < 0 ? -pitch.fraction : 5 - pitch.fraction;
-    for (int n = 0; n < length; ++n) {
-      float y;
-      if (pitch.fraction == 0) {
-        y = x[n - pitch.lag];
-      } else {
-        y = 0.0f;
-        for (int m = -4; m <= 4; ++m)
-          y += fine[static_cast<size_t>(phase)][static_cast<size_t>(m + 4)] * x[n + base - m];
-      }
-      u[n] = direct * x[n] + delayed * y;
+    // The delayed excitation y[n] = sum_{m=-4..4} row[m + 4] x[n + base - m].
+    std::array<float, kMaxSubframe> y;
+    if (pitch.fraction == 0) {
+      std::copy(x - pitch.lag, x - pitch.lag + length, y.begin());
+    } else {
+      FirFilter(fine[static_cast<size_t>(phase)], x + base + 4,
+                std::span<float>(y.data(), static_cast<size_t>(length)));
     }
+    for (int n = 0; n < length; ++n) u[n] = direct * x[n] + delayed * y[static_cast<size_t>(n)];
   } else {
     std::copy(x, x + length, u);
   }
@@ -170,11 +196,7 @@ void Postfilter(PostfilterState& state, std::span<const float> synthesis,
   std::copy(numerator.begin(), numerator.end(), h.begin() + 1);
   std::array<float, kLpcOrder> zeroMemory{};
   SynthesisFilter(denominator, h, h, zeroMemory, false);
-  for (int n = 0; n < length; ++n) {
-    float sum = 0.0f;
-    for (int k = 0; k < kFormantTaps; ++k) sum += h[static_cast<size_t>(k)] * u[n - k];
-    out[static_cast<size_t>(n)] = sum;
-  }
+  FirFilter(h, u, out);
 
   SynthesisFilter(lpc, out, out, state.synthesisMemory, true);
 
@@ -186,10 +208,12 @@ void Postfilter(PostfilterState& state, std::span<const float> synthesis,
     filtered += static_cast<double>(out[static_cast<size_t>(n)]) * out[static_cast<size_t>(n)];
   }
   const float target = filtered > 0.0 ? static_cast<float>(std::sqrt(reference / filtered)) : 0.0f;
+  float levelGain = state.levelGain;  // a local, so that the recursion stays in registers
   for (int n = 0; n < length; ++n) {
-    state.levelGain = 0.85f * state.levelGain + 0.15f * target;
-    out[static_cast<size_t>(n)] *= state.levelGain;
+    levelGain = 0.85f * levelGain + 0.15f * target;
+    out[static_cast<size_t>(n)] *= levelGain;
   }
+  state.levelGain = levelGain;
 
   AgeHistory(state.pitchBuffer, length);
   AgeHistory(state.longTermBuffer, length);

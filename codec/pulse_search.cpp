@@ -24,24 +24,41 @@ class PulseCorrelations {
  public:
   PulseCorrelations(std::span<const float> h, size_t length)
       : length_(length), diagonals_(std::min(h.size(), length)) {
-    for (size_t delta = 0; delta < diagonals_; ++delta) {
-      double sum = 0.0;
-      for (size_t k = 0; k + delta < length; ++k) {
-        if (k + delta < h.size()) sum += static_cast<double>(h[k]) * h[k + delta];
-        prefix_[delta][k] = sum;
+    // h widened to double (exact), with zeros past its end: a zero product leaves a prefix sum
+    // unchanged, as the terms past the end of h that it stands for would.
+    const size_t blocks = (diagonals_ + kBlock - 1) / kBlock;
+    std::array<double, kMaxLength + kMaxImpulse> wide;
+    const size_t taps = std::min(h.size(), kMaxImpulse);
+    for (size_t k = 0; k < taps; ++k) wide[k] = h[k];
+    std::fill(wide.begin() + static_cast<std::ptrdiff_t>(taps), wide.end(), 0.0);
+    // Eight diagonals at a time: independent sums the compiler vectorises, each over k in
+    // increasing order. Entries with k + delta >= L are filled but never read.
+    for (size_t delta0 = 0; delta0 < blocks * kBlock; delta0 += kBlock) {
+      std::array<double, kBlock> sums{};
+      for (size_t k = 0; k < length; ++k) {
+        const double now = wide[k];
+        const double* later = wide.data() + k + delta0;
+#pragma GCC unroll 16  // whole, so that the sums stay in registers
+        for (size_t j = 0; j < kBlock; ++j) {
+          sums[j] += now * later[j];
+          prefix_[k][delta0 + j] = sums[j];
+        }
       }
     }
   }
   double operator()(size_t i, size_t j) const {
     const size_t delta = i > j ? i - j : j - i;
     if (delta >= diagonals_) return 0.0;
-    return prefix_[delta][length_ - 1 - std::max(i, j)];
+    return prefix_[length_ - 1 - std::max(i, j)][delta];
   }
 
  private:
+  static constexpr size_t kBlock = 8;
   size_t length_;
   size_t diagonals_;
-  std::array<std::array<double, kMaxLength>, kMaxImpulse> prefix_{};
+  // prefix_[k][delta]. Only the prefixes a position pair can read are filled: left
+  // uninitialised, the table costs no clearing per search.
+  std::array<std::array<double, kMaxImpulse>, kMaxLength> prefix_;
 };
 
 // A signed shaped pulse at samples p and p + 1.

@@ -19,16 +19,22 @@ bool ResampleFrame(ResampleDirection direction, std::span<const float> in, std::
   std::array<float, kResamplerMemory + 220> work{};
   std::copy(memory.begin(), memory.end(), work.begin());
   std::copy(in.begin(), in.end(), work.begin() + kResamplerMemory);
-  for (int i = 0; i < r.phases; ++i) {
-    const auto& taps = r.taps[static_cast<size_t>(i)];
-    const int offset = r.offset[static_cast<size_t>(i)];
-    for (int m = 0; r.step * m < r.inputCount - offset; ++m) {
-      const int newest = offset + r.step * m + kResamplerMemory;  // work index of in[o + S m]
-      float sum = 0.0f;
-      for (int k = 0; k < kResamplerTaps; ++k)
-        sum += taps[static_cast<size_t>(k)] * work[static_cast<size_t>(newest - k)];
-      out[static_cast<size_t>(i + r.phases * m)] = sum;
+  // Each phase i gives the outputs i + P m, m = 0..19 (N = 20 S in both directions), from the
+  // inputs o_i + S m. The twenty sums are independent, so they are taken together, each over
+  // k in increasing order.
+  constexpr size_t kPerPhase = 20;
+  const size_t step = static_cast<size_t>(r.step);
+  for (size_t i = 0; i < static_cast<size_t>(r.phases); ++i) {
+    const auto& taps = r.taps[i];
+    // work index of in[o + S m] is newest + S m
+    const size_t newest = static_cast<size_t>(r.offset[i]) + kResamplerMemory;
+    std::array<float, kPerPhase> sums{};
+    for (size_t k = 0; k < static_cast<size_t>(kResamplerTaps); ++k) {
+      const float tap = taps[k];
+      const float* at = work.data() + newest - k;
+      for (size_t m = 0; m < kPerPhase; ++m) sums[m] += tap * at[step * m];
     }
+    for (size_t m = 0; m < kPerPhase; ++m) out[i + static_cast<size_t>(r.phases) * m] = sums[m];
   }
   std::copy(in.end() - kResamplerMemory, in.end(), memory.begin());
   return true;

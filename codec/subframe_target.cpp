@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "codec/correlation.h"
 #include "codec/synthesis.h"
 
 namespace vx {
@@ -17,12 +18,11 @@ void WeightedImpulseResponse(const WeightingTaps& taps, const LpcCoefficients& a
 
 void PredictionError(const LpcCoefficients& aq, std::span<const float> speech, size_t start,
                      std::span<float> e) {
-  for (size_t n = 0; n < e.size(); ++n) {
-    const size_t at = start + n;
-    float sum = speech[at];
-    for (size_t i = 1; i <= kLpcOrder; ++i) sum += aq[i - 1] * speech[at - i];
-    e[n] = sum;
-  }
+  // A(z) as a monic FIR: e[n] = s[n] + sum_{i=1..10} a_i s[n - i].
+  std::array<float, kLpcOrder + 1> taps;
+  taps[0] = 1.0f;
+  std::copy(aq.begin(), aq.end(), taps.begin() + 1);
+  MonicFirFilter(taps, speech.data() + start, e);
 }
 
 void WeightedTarget(std::span<const float> e, const LpcCoefficients& aq,
@@ -35,26 +35,16 @@ void WeightedTarget(std::span<const float> e, const LpcCoefficients& aq,
   std::copy(errorMemory.end() - kLpcOrder, errorMemory.end(), memory.begin());
   std::span<float> current(u.data() + kErrorMemory, e.size());
   SynthesisFilter(aq, e, current, memory, false);
-  for (size_t n = 0; n < e.size(); ++n) {
-    const size_t at = kErrorMemory + n;
-    float sum = u[at];
-    for (size_t j = 1; j < taps.size(); ++j) sum += taps[j] * u[at - j];
-    x[n] = sum;
-  }
+  MonicFirFilter(taps, u.data() + kErrorMemory, x.first(e.size()));
 }
 
 void HalfRateTarget(std::span<const float> e, std::span<const float, kHalfRateImpulseTaps> h,
                     std::span<const float, kPredictionErrorMemory> memory, std::span<float> x) {
-  auto past = [&](int i) {
-    return i >= 0 ? e[static_cast<size_t>(i)]
-                  : memory[static_cast<size_t>(kPredictionErrorMemory + i)];
-  };
-  for (size_t n = 0; n < e.size(); ++n) {
-    float sum = e[n];
-    for (int j = 1; j < kHalfRateImpulseTaps; ++j)
-      sum += h[static_cast<size_t>(j)] * past(static_cast<int>(n) - j);
-    x[n] = sum;
-  }
+  // The remembered samples, then e; x[n] = e[n] + sum_{j=1..5} h[j] e[n - j].
+  std::array<float, kPredictionErrorMemory + 80> window;
+  std::copy(memory.begin(), memory.end(), window.begin());
+  std::copy(e.begin(), e.end(), window.begin() + kPredictionErrorMemory);
+  MonicFirFilter(h, window.data() + kPredictionErrorMemory, x.first(e.size()));
 }
 
 }  // namespace vx

@@ -1,6 +1,7 @@
 #include "codec/synthesis.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace vx {
@@ -8,17 +9,19 @@ namespace vx {
 void SynthesisFilter(const LpcCoefficients& a, std::span<const float> in, std::span<float> out,
                      SynthesisMemory memory, bool updateMemory) {
   const size_t length = std::min(in.size(), out.size());
-  // Outputs before the block: memory[kLpcOrder - i] is s[-i].
-  auto past = [&](size_t n, size_t i) { return n >= i ? out[n - i] : memory[kLpcOrder + n - i]; };
-  size_t n = 0;
-  for (; n < length && n < static_cast<size_t>(kLpcOrder); ++n) {
+  // The last ten outputs, newest first (recent[i - 1] is s[n - i]), held apart from `out` so
+  // that they stay in registers: the recursion need not wait for its own stores. Before the
+  // block they come from the memory (memory[kLpcOrder - i] is s[-i]).
+  std::array<float, kLpcOrder> recent;
+  for (size_t i = 1; i <= static_cast<size_t>(kLpcOrder); ++i)
+    recent[i - 1] = memory[static_cast<size_t>(kLpcOrder) - i];
+  for (size_t n = 0; n < length; ++n) {
     float s = in[n];
-    for (size_t i = 1; i <= static_cast<size_t>(kLpcOrder); ++i) s -= a[i - 1] * past(n, i);
-    out[n] = s;
-  }
-  for (; n < length; ++n) {
-    float s = in[n];
-    for (size_t i = 1; i <= static_cast<size_t>(kLpcOrder); ++i) s -= a[i - 1] * out[n - i];
+#pragma GCC unroll 16  // whole, with the shift below, so that `recent` lives in registers
+    for (size_t i = 1; i <= static_cast<size_t>(kLpcOrder); ++i) s -= a[i - 1] * recent[i - 1];
+#pragma GCC unroll 16
+    for (size_t i = kLpcOrder - 1; i > 0; --i) recent[i] = recent[i - 1];
+    recent[0] = s;
     out[n] = s;
   }
   if (!updateMemory) return;

@@ -7,6 +7,9 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang-14 libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # Benchmarks only: the G.729 library bench/peer_codec_bench measures the codec against, and
+  # the instruction counter of scripts/instructions_per_frame.sh.
+  libbcg729-dev valgrind
   libasound2-dev libwxgtk3.2-dev
   xvfb xauth libx11-dev libxtst-dev fonts-liberation fonts-dejavu-core shared-mime-info desktop-file-utils
   dpkg-dev file

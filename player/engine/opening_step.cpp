@@ -38,13 +38,13 @@ void PlaybackEngine::StepOpening() {
   int64_t fileBytes = 0;
   if (!ProbeWrapper(wrapped, fileBytes)) {
     active_ = false;
-    CloseInput("Vocrix File Close Error");
+    CloseInput(FileErrorCaption("Vocrix File Close Error"));
     return;
   }
   frameMs_ = kFrameMs;
   if (!OpenDevice()) {
     closeRequested_ = true;
-    CloseInput("Vocrix File Close Error");
+    CloseInput(FileErrorCaption("Vocrix File Close Error"));
     return;
   }
   // Nothing sounds until the first block is written and the device restarted.
@@ -62,7 +62,7 @@ bool PlaybackEngine::OpenInput() {
   file_ = files_.Open(path_, FileMode::kRead, error);
   if (!file_) {
     std::snprintf(messageText_, sizeof messageText_, "mmioOpen(\"%s\") Error!!", path_.c_str());
-    ShowError(messageText_, "Vocrix File Open Error");
+    ShowError(messageText_, FileErrorCaption("Vocrix File Open Error"));
     return false;
   }
   return true;
@@ -109,8 +109,10 @@ bool PlaybackEngine::OpenDevice() {
         0) {
       return true;
     }
+    // The box runs the toolkit's loop: the owner may have been destroyed meanwhile.
     if (prompter_.MessageBox(retryOpenText_, "", PromptButtons::kOkCancel, PromptIcon::kNone) !=
-        kAnswerOk) {
+            kAnswerOk ||
+        aborted_) {
       runFailed_ = true;
       active_ = false;
       return false;

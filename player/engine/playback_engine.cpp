@@ -6,13 +6,14 @@
 namespace vx {
 
 PlaybackEngine::PlaybackEngine(PlaybackServices services, PlaybackView& view,
-                               DocumentPath documentPath)
+                               DocumentPath documentPath, PlaybackOptions options)
     : queue_(services.queue),
       prompter_(services.prompter),
       clock_(services.clock),
       files_(services.files),
-      view_(view),
+      view_(&view),
       documentPath_(std::move(documentPath)),
+      options_(std::move(options)),
       device_(services.waveApi, services.prompter,
               services.blockHeap != nullptr ? *services.blockHeap : ProcessHeap()) {
   target_ = queue_.Register([this](const Message& message) { OnMessage(message); });
@@ -25,6 +26,7 @@ PlaybackEngine::~PlaybackEngine() {
 }
 
 void PlaybackEngine::OnMessage(const Message& message) {
+  if (aborted_) return;
   switch (message.id) {
     case kMsgRunLoop:
       RunPlayback();
@@ -58,8 +60,8 @@ void PlaybackEngine::InitialUpdate() {
   DrawVolume();
   const bool autoStart = documentPath_ && !documentPath_().empty();
   if (autoStart) queue_.Post(target_, kMsgPlayRequest);
-  view_.EnableStop(autoStart);
-  view_.EnablePlay(!autoStart);
+  view_->EnableStop(autoStart);
+  view_->EnablePlay(!autoStart);
 }
 
 void PlaybackEngine::StartPlayback() {
@@ -123,7 +125,7 @@ void PlaybackEngine::OnClose() {
                          (state_ == PlaybackState::kDraining && deviceStopped_);
     if (!stopped) RequestStop();
     queue_.Post(target_, kMsgClose);
-  } else {
+  } else if (!options_.passToPreviousHandler) {
     queue_.Post(mainWindow_, kMsgClose);
   }
 }
@@ -133,9 +135,33 @@ void PlaybackEngine::OnExit() {
   if (state_ != PlaybackState::kIdle) {
     closeRequested_ = true;
     queue_.Post(target_, kMsgClose);
+  } else if (options_.passToPreviousHandler) {
+    options_.passToPreviousHandler();
   } else {
     queue_.Post(mainWindow_, kMsgClose);
   }
+}
+
+void PlaybackEngine::DisposeAfterRun(std::unique_ptr<PlaybackEngine> engine) {
+  if (!engine || !engine->inLoop_) return;  // destroyed here, with nothing running
+  PlaybackEngine& suspended = *engine;
+  suspended.AbortRun();
+  suspended.self_ = std::move(engine);
+}
+
+void PlaybackEngine::AbortRun() {
+  aborted_ = true;
+  view_ = &silentView_;
+  if (device_.IsOpen()) device_.CloseStream();
+  CloseInput(FileErrorCaption("Vocrix File Close Error"));
+  active_ = false;
+  closeRequested_ = false;
+  replayRequested_ = false;
+  state_ = PlaybackState::kIdle;
+}
+
+const char* PlaybackEngine::FileErrorCaption(const char* ownCaption) const {
+  return options_.fileErrorCaption.empty() ? ownCaption : options_.fileErrorCaption.c_str();
 }
 
 void PlaybackEngine::SetVolume(double volume) {
@@ -146,7 +172,7 @@ void PlaybackEngine::SetVolume(double volume) {
 
 void PlaybackEngine::DrawVolume() {
   if (device_.IsOpen()) device_.GetVolume(volume_);
-  view_.DrawVolume(volume_);
+  view_->DrawVolume(volume_);
 }
 
 void PlaybackEngine::UpdateDisplay(int timeMode, int sliderMode) {
@@ -167,7 +193,7 @@ void PlaybackEngine::UpdateDisplay(int timeMode, int sliderMode) {
   facts.dataBytes = dataBytes_;
   facts.streamType = streamType_;
   facts.totalText = totalText_;
-  display_.Update(timeMode, sliderMode, facts, view_);
+  display_.Update(timeMode, sliderMode, facts, *view_);
 }
 
 void PlaybackEngine::ShowError(const char* text, const char* caption) {
@@ -183,26 +209,37 @@ void PlaybackEngine::RunPlayback() {
   runFailed_ = false;
   deviceStopped_ = false;
 
-  for (size_t waiting = queue_.Size(); waiting > 0; --waiting) {
+  for (size_t waiting = queue_.Size(); waiting > 0 && !aborted_; --waiting) {
     std::optional<Message> message = queue_.Take();
     if (!message) break;
     queue_.Dispatch(*message);
   }
-  view_.EnableStop(true);
-  view_.EnablePlay(false);
-  for (;;) {
+  view_->EnableStop(true);
+  view_->EnablePlay(false);
+  while (!aborted_) {
     DispatchWaiting();
+    if (aborted_) break;
     const StepResult result = Step();
     if (!active_ || result == StepResult::kFinished) break;
+  }
+  if (aborted_) {
+    // The owner is gone: the run was closed by AbortRun, and the engine ends with the loop.
+    inLoop_ = false;
+    std::unique_ptr<PlaybackEngine> self = std::move(self_);
+    return;
   }
   ReleaseRun();
   UpdateDisplay(kTimeRestart, kSliderSetRange);
   if (closeRequested_) {
-    queue_.Post(mainWindow_, kMsgClose);
+    if (options_.passToPreviousHandler) {
+      options_.passToPreviousHandler();
+    } else {
+      queue_.Post(mainWindow_, kMsgClose);
+    }
     closeRequested_ = false;
   }
-  view_.EnablePlay(true);
-  view_.EnableStop(false);
+  view_->EnablePlay(true);
+  view_->EnableStop(false);
   active_ = false;
   state_ = PlaybackState::kIdle;
   display_.RestartAnimationIndex();
@@ -223,8 +260,10 @@ void PlaybackEngine::DispatchWaiting() {
       doneFailed = device_.OnBlockDone() != 0;
     }
     queue_.Dispatch(*message);
-    if (state_ == PlaybackState::kStopping && message->id == kMsgClose) break;
-    if (message->id == kMsgPlayRequest) break;
+    if (aborted_) return;
+    const bool stopping = state_ == PlaybackState::kStopping;
+    if (stopping && message->id == kMsgClose) break;
+    if (message->id == kMsgPlayRequest && (stopping || !options_.passToPreviousHandler)) break;
     if (doneFailed && state_ == PlaybackState::kPlaying) {
       runFailed_ = true;
       active_ = false;
@@ -245,9 +284,9 @@ PlaybackEngine::StepResult PlaybackEngine::Step() {
       state_ = PlaybackState::kDraining;
       break;
     case PlaybackState::kOpening:
-      view_.SetWaitCursor(true);
+      view_->SetWaitCursor(true);
       StepOpening();
-      view_.SetWaitCursor(false);
+      view_->SetWaitCursor(false);
       break;
     case PlaybackState::kPlaying:
       StepPlaying();
@@ -255,9 +294,9 @@ PlaybackEngine::StepResult PlaybackEngine::Step() {
     case PlaybackState::kDraining:
       return StepDraining();
     case PlaybackState::kSeeking:
-      view_.SetWaitCursor(true);
+      view_->SetWaitCursor(true);
       StepSeeking();
-      view_.SetWaitCursor(false);
+      view_->SetWaitCursor(false);
       break;
   }
   return StepResult::kContinue;
@@ -282,25 +321,26 @@ PlaybackEngine::StepResult PlaybackEngine::StepDraining() {
         noted = true;
       }
       queue_.Dispatch(*message);
+      if (aborted_) return StepResult::kFinished;
       if (state_ == PlaybackState::kStopping || state_ == PlaybackState::kSeeking) noted = true;
     }
     if (noted) return StepResult::kContinue;
     clock_.Sleep(frameMs_);
   }
 
-  view_.SetWaitCursor(true);
+  view_->SetWaitCursor(true);
   StepResult result = StepResult::kContinue;
   if (device_.CloseStream() != 0) {
     runFailed_ = true;
     active_ = false;
     CloseInput("Wave File Error");
-  } else if (!CloseInput("Vocrix File Close Error")) {
+  } else if (!CloseInput(FileErrorCaption("Vocrix File Close Error"))) {
     active_ = false;
   } else {
     state_ = PlaybackState::kIdle;
     result = StepResult::kFinished;
   }
-  view_.SetWaitCursor(false);
+  view_->SetWaitCursor(false);
   return result;
 }
 
@@ -342,7 +382,7 @@ void PlaybackEngine::ReleaseRun() {
   // A run that ended at once (a failed seek, a failed completion) has not been through
   // Draining: the device and the file are closed here, so the next run can open them.
   if (device_.IsOpen() && device_.CloseStream() != 0) runFailed_ = true;
-  CloseInput("Vocrix File Close Error");
+  CloseInput(FileErrorCaption("Vocrix File Close Error"));
 }
 
 int PlaybackEngine::DecodeFrame(std::span<uint8_t> out) {

@@ -47,6 +47,18 @@ struct PlaybackServices {
 // document holds only the path; the plug-in keeps a path field.
 using DocumentPath = std::function<std::string()>;
 
+// Where the plug-in's engine differs from the player's. The defaults are the player's.
+struct PlaybackOptions {
+  // Caption of the messages about a file that cannot be opened or closed; empty gives the
+  // player's own, "Vocrix File Open Error" and "Vocrix File Close Error".
+  std::string fileErrorCaption;
+  // The plug-in's window belongs to the browser. When set, what the player would close is
+  // handed to the window's previous handler instead: the end of a run that must close, and
+  // Exit while idle; a close message while no run is active is ignored, and the loop's
+  // dispatching ends at a play-request only while Stopping.
+  std::function<void()> passToPreviousHandler;
+};
+
 // Plays one compressed speech file (bare, or inside a RIFF WAVE wrapper) through a wave
 // output device, one 20 ms frame per step of a cooperative loop that takes the thread's
 // messages itself, into a ring of four 32000-byte blocks. Stop, restart and seek may be
@@ -54,7 +66,8 @@ using DocumentPath = std::function<std::string()>;
 // view's window) and posts the close message to the application's main window.
 //
 // The engine must not be destroyed from inside its own run (a handler dispatched by
-// RunPlayback); a window that owns it closes only once CanClose has answered yes.
+// RunPlayback) other than through DisposeAfterRun; the player's window closes only once
+// CanClose has answered yes.
 class PlaybackEngine {
  public:
   static constexpr int kBlockCount = 4;
@@ -70,7 +83,8 @@ class PlaybackEngine {
   // clock) will never play it: the run gives the sound up instead of waiting for ever.
   static constexpr int64_t kStallMs = 5000;
 
-  PlaybackEngine(PlaybackServices services, PlaybackView& view, DocumentPath documentPath);
+  PlaybackEngine(PlaybackServices services, PlaybackView& view, DocumentPath documentPath,
+                 PlaybackOptions options = {});
   PlaybackEngine(const PlaybackEngine&) = delete;
   PlaybackEngine& operator=(const PlaybackEngine&) = delete;
   ~PlaybackEngine();
@@ -109,6 +123,12 @@ class PlaybackEngine {
   // Exit button: stop; close the application now when idle, or once the run has ended.
   void OnExit();
 
+  // Destroys the engine now, or, when its run is suspended beneath the caller (the owner is
+  // being destroyed by a message the loop dispatched), ends the run at once (device reset
+  // and closed, file closed, the view never drawn on again) and destroys the engine as soon
+  // as its loop has left, which it does when control returns to it.
+  static void DisposeAfterRun(std::unique_ptr<PlaybackEngine> engine);
+
   // The frame chosen on the slider (0: none).
   void SetSeekTarget(int32_t frame) { seekTarget_ = frame < 0 ? 0 : frame; }
   // Sets the volume (limited to 0.0 … 1.0), on the device too while it is open, and redraws
@@ -121,6 +141,10 @@ class PlaybackEngine {
 
   PlaybackState State() const { return state_; }
   bool IsActive() const { return active_; }
+  // True while RunPlayback is on the stack.
+  bool InLoop() const { return inLoop_; }
+  // True once the run was ended from inside it by DisposeAfterRun.
+  bool Aborted() const { return aborted_; }
   bool CloseRequested() const { return closeRequested_; }
   bool ReplayRequested() const { return replayRequested_; }
   // True when the last run ended on an error (a message was shown or the device failed).
@@ -173,6 +197,10 @@ class PlaybackEngine {
   static constexpr int kAppendFailed = -1000;
   int DecodeFrame(std::span<uint8_t> out);
   void ReleaseRun();
+  // The end of DisposeAfterRun: closes device and file while the loop is suspended.
+  void AbortRun();
+  // The caption for a file that cannot be opened or closed: the option's, else `ownCaption`.
+  const char* FileErrorCaption(const char* ownCaption) const;
   // While waiting on the device: true once its position has stayed put for kStallMs.
   bool DeviceStalled();
   void ForgetStall() { stallSinceMs_ = -1; }
@@ -186,8 +214,9 @@ class PlaybackEngine {
   Prompter& prompter_;
   Clock& clock_;
   FileOpener& files_;
-  PlaybackView& view_;
+  PlaybackView* view_;  // a silent one once the run was aborted
   DocumentPath documentPath_;
+  PlaybackOptions options_;
   WaveOutDevice device_;
   DecoderSession decoder_;
   WaveReader waveReader_;
@@ -202,6 +231,10 @@ class PlaybackEngine {
   bool inLoop_ = false;
   bool deviceStopped_ = false;  // the Stopping step has reset the device in this run
   bool runFailed_ = false;
+  bool aborted_ = false;
+  // Owns the engine from DisposeAfterRun until its suspended loop has left.
+  std::unique_ptr<PlaybackEngine> self_;
+  SilentPlaybackView silentView_;
 
   int deviceId_ = -1;
   uint32_t rate_ = 8000;

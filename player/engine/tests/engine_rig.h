@@ -131,10 +131,11 @@ class RecordingView final : public PlaybackView {
 struct EngineRig {
   static constexpr int64_t kDeadlineMs = 30 * 60 * 1000;
 
-  explicit EngineRig(VirtualCardConfig config = {}, BlockHeap* blockHeap = nullptr)
+  explicit EngineRig(VirtualCardConfig config = {}, BlockHeap* blockHeap = nullptr,
+                     PlaybackOptions options = {})
       : card(queue, clock, config),
-        engine(PlaybackServices{queue, prompter, clock, files, card, blockHeap}, view,
-               [this] { return path; }) {
+        engine(
+            Services(blockHeap), view, [this] { return path; }, std::move(options)) {
     mainWindow = queue.Register([this](const Message& m) {
       if (m.id == kMsgClose) ++mainWindowCloses;
     });
@@ -179,6 +180,9 @@ struct EngineRig {
     Pump();
   }
   std::vector<uint8_t> Played() const { return card.PlayedBytes(); }
+  PlaybackServices Services(BlockHeap* blockHeap = nullptr) {
+    return PlaybackServices{queue, prompter, clock, files, card, blockHeap};
+  }
 
   struct Scheduled {
     int64_t atMs;

@@ -1,20 +1,46 @@
 // The library's exported functions: the three entry points, the registration queries and the
 // Java run-time glue. Everything else in the library is hidden.
 
+#include <wx/image.h>
+
 #include <memory>
 
+#include "audio/alsa_wave_api.h"
+#include "io/file_stream.h"
+#include "platform/clock.h"
 #include "platform/wx/wx_prompter.h"
+#include "platform/wx/wx_queue_backend.h"
 #include "plugin/netscape_plugin.h"
 #include "plugin/plugin_module.h"
+#include "plugin/plugin_view.h"
 
 #define VX_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace vx {
 namespace {
 
+// What the instances share: the message queue on the browser's wx loop, message boxes, the
+// clock, files, the sound card and the resources; the module (and with it every instance)
+// ends first.
 struct Library {
   WxPrompter prompter{kPluginCaption};
-  PluginModule module{prompter, PluginPanelFactory{}};
+  std::unique_ptr<MessageQueue> queue = MakeWxMessageQueue();
+  RealClock clock;
+  PosixFileOpener files;
+  AlsaWaveApi waveApi{*queue};
+  PluginResources resources;
+  bool resourcesRead = false;
+  PluginModule module{prompter, [this] { return MakePanel(); }};
+
+  std::unique_ptr<PluginPanel> MakePanel() {
+    if (!resourcesRead) {
+      wxInitAllImageHandlers();
+      if (!LoadPluginResources(resources)) return nullptr;
+      resourcesRead = true;
+    }
+    return std::make_unique<CPluginView>(PlaybackServices{*queue, prompter, clock, files, waveApi},
+                                         resources);
+  }
 };
 
 // Made by the first entry point the browser calls, ended by NP_Shutdown.

@@ -129,6 +129,56 @@ void PlaybackEngine::KeepControlsFor(int64_t streamBytes) {
   listBytes_ = streamBytes;
 }
 
+void PlaybackEngine::TakeTotals() {
+  totalText_[0] = '\0';
+  display_.ClearForStream();
+  totalFrames_ = 0;
+  dataBytes_ = 0;
+  if (totalSamples_ < 0) {
+    totalSamples_ = -1;
+    return;
+  }
+  totalFrames_ = totalSamples_ / kFrameSamples;
+  // PCM of the samples at the output rate: (bits × channels / 8) × samples at 8000 Hz,
+  // 11/8 of that at 11 kHz.
+  dataBytes_ = int64_t{totalSamples_} * bytesPerFrame_ / kFrameSamples;
+  const auto bytes =
+      static_cast<uint32_t>(std::min<int64_t>(dataBytes_, std::numeric_limits<uint32_t>::max()));
+  FormatTimeText(WaveBytesToMsec(bytes, pcmRate_, 16, 1), totalText_);
+}
+
+void PlaybackEngine::PreRead() {
+  // The file a run has open is the run's: the new file's totals show when it plays.
+  if (active_) return;
+  uint32_t deviceCount = 0;
+  WaveOutCaps caps;
+  device_.GetDevCaps(deviceId_, deviceCount, caps);
+  if (!OpenInput()) return;
+  bool wrapped = false;
+  int64_t fileBytes = 0;
+  if (ProbeWrapper(wrapped, fileBytes)) {
+    int64_t dataStart = 0;
+    int64_t dataLength = fileBytes;
+    uint32_t size = 0;
+    if (wrapped) {
+      dataStart = waveReader_.FindWaveData(*file_, size) == 0 ? file_->Tell() : int64_t{-1};
+      dataLength = size;
+    }
+    if (dataStart < 0) {
+      ShowError("SeekWaveData() Error!!", "Vocrix File Error");
+    } else {
+      input_.emplace(*file_, dataStart, dataLength);
+      if (decoder_.GetVocrixHeader(*input_, totalSamples_, streamType_) != 0) {
+        ShowError("GetVocrixHeader() Error!!", "Vocrix File Error");
+      } else {
+        TakeTotals();
+        UpdateDisplay(kTimeRestart, kSliderSetRange);
+      }
+    }
+  }
+  CloseInput(FileErrorCaption("Vocrix File Close Error"));
+}
+
 void PlaybackEngine::EnterStream(bool wrapped, int64_t fileBytes) {
   int64_t dataStart = 0;
   int64_t dataLength = fileBytes;
@@ -154,22 +204,7 @@ void PlaybackEngine::EnterStream(bool wrapped, int64_t fileBytes) {
   }
   firstFrameOffset_ = input_->Tell();
   streamEntered_ = true;
-
-  totalText_[0] = '\0';
-  display_.ClearForStream();
-  totalFrames_ = 0;
-  dataBytes_ = 0;
-  if (totalSamples_ < 0) {
-    totalSamples_ = -1;
-  } else {
-    totalFrames_ = totalSamples_ / kFrameSamples;
-    // PCM of the samples at the output rate: (bits × channels / 8) × samples at 8000 Hz,
-    // 11/8 of that at 11 kHz.
-    dataBytes_ = int64_t{totalSamples_} * bytesPerFrame_ / kFrameSamples;
-    const auto bytes =
-        static_cast<uint32_t>(std::min<int64_t>(dataBytes_, std::numeric_limits<uint32_t>::max()));
-    FormatTimeText(WaveBytesToMsec(bytes, pcmRate_, 16, 1), totalText_);
-  }
+  TakeTotals();
 
   // Room for every frame the stream can hold, so that playing appends without taking
   // memory: the header's count (one more for a last, partial frame), never more than the

@@ -129,6 +129,11 @@ class PlaybackEngine {
   // as its loop has left, which it does when control returns to it.
   static void DisposeAfterRun(std::unique_ptr<PlaybackEngine> engine);
 
+  // The plug-in's pre-read of the document's file while no run is active: the stream header's
+  // totals (total time, frames, the slider's range) are taken and shown, then the file is
+  // closed again. Failures are shown as a run's opening shows them.
+  void PreRead();
+
   // The frame chosen on the slider (0: none).
   void SetSeekTarget(int32_t frame) { seekTarget_ = frame < 0 ? 0 : frame; }
   // Sets the volume (limited to 0.0 … 1.0), on the device too while it is open, and redraws
@@ -186,6 +191,8 @@ class PlaybackEngine {
   bool ProbeWrapper(bool& wrapped, int64_t& fileBytes);
   bool OpenDevice();
   void EnterStream(bool wrapped, int64_t fileBytes);
+  // totalText, totalFrames and dataBytes from totalSamples.
+  void TakeTotals();
   // Empties the control list unless it describes this path with this many stream bytes.
   void KeepControlsFor(int64_t streamBytes);
   // Closes the file; a failure is shown with `caption`. False when closing failed.

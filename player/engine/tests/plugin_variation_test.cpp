@@ -214,3 +214,50 @@ TEST(PluginVariationTest, DisposingAnIdleEngineDestroysItAtOnce) {
 
 }  // namespace
 }  // namespace vx
+
+namespace vx {
+namespace {
+
+// The pre-read shows a file's total time and the slider's range before anything plays, and
+// leaves no file open; failures are shown with the plug-in's captions.
+TEST(PluginVariationTest, PreReadShowsTheTotalTimeAndClosesTheFile) {
+  EngineRig rig({}, nullptr, PlaybackOptions{"Wave File Error", [] {}});
+  LiveFileCounter files(rig.memory);
+  rig.memory.Put("speech.vxs", MakeStream({300, 1, 0, true, 44}));
+  rig.memory.Put("noheader.vxs", {1, 2, 3, 4});
+  PlaybackEngine engine(
+      PlaybackServices{rig.queue, rig.prompter, rig.clock, files, rig.card}, rig.view,
+      [&] { return rig.path; }, PlaybackOptions{"Wave File Error", {}});
+  rig.path = "speech.vxs";
+  engine.PreRead();
+  EXPECT_EQ(engine.TotalText(), "  0:06");
+  EXPECT_EQ(engine.TotalFrames(), 300);
+  EXPECT_EQ(rig.view.sliderMax, 300);
+  ASSERT_FALSE(rig.view.times.empty());
+  EXPECT_EQ(rig.view.times.back(), (std::pair<std::string, std::string>{"  0:00", "  0:06"}));
+  EXPECT_EQ(files.Live(), 0);
+  EXPECT_TRUE(rig.prompter.Prompts().empty());
+  EXPECT_EQ(rig.card.OpenOutputs(), 0u);
+
+  struct Failure {
+    const char* path;
+    const char* text;
+    const char* caption;
+  };
+  const Failure failures[] = {
+      {"missing.vxs", "mmioOpen(\"missing.vxs\") Error!!", "Wave File Error"},
+      {"noheader.vxs", "GetVocrixHeader() Error!!", "Vocrix File Error"},
+  };
+  for (const Failure& f : failures) {
+    rig.prompter.Clear();
+    rig.path = f.path;
+    engine.PreRead();
+    ASSERT_EQ(rig.prompter.Prompts().size(), 1u) << f.path;
+    EXPECT_EQ(rig.prompter.Prompts()[0].text, f.text) << f.path;
+    EXPECT_EQ(rig.prompter.Prompts()[0].caption, f.caption) << f.path;
+    EXPECT_EQ(files.Live(), 0) << f.path;
+  }
+}
+
+}  // namespace
+}  // namespace vx

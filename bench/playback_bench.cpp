@@ -17,7 +17,6 @@
 #include "io/file_stream.h"
 #include "platform/headless/scripted_prompter.h"
 #include "player/engine/playback_engine.h"
-#include "testsupport/silent_view.h"
 #include "testsupport/test_speech.h"
 
 namespace {
@@ -59,7 +58,7 @@ void BM_PlayFile(benchmark::State& state) {
   vx::ScriptedPrompter prompter;
   vx::PosixFileOpener files;
   vx::VirtualWaveApi card(queue, clock);
-  vx::testing::SilentPlaybackView view;
+  vx::SilentPlaybackView view;
   vx::PlaybackEngine engine(vx::PlaybackServices{queue, prompter, clock, files, card}, view,
                             [&path] { return path; });
   int64_t playedBytes = 0;

@@ -12,7 +12,6 @@
 #include "io/memory_stream.h"
 #include "platform/headless/scripted_prompter.h"
 #include "player/engine/playback_engine.h"
-#include "testsupport/silent_view.h"
 
 namespace {
 
@@ -37,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vx::ScriptedPrompter prompter;  // every box answered Cancel: the open is not retried
   OneFileOpener files(std::span<const uint8_t>(data + 2, size - 2));
   vx::VirtualWaveApi card(queue, clock);
-  vx::testing::SilentPlaybackView view;
+  vx::SilentPlaybackView view;
   vx::PlaybackEngine engine(vx::PlaybackServices{queue, prompter, clock, files, card}, view,
                             [] { return std::string("input.vxs"); });
   engine.SetSeekTarget(seekTarget);

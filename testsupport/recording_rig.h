@@ -174,7 +174,7 @@ struct RecordingPlatform {
 // main window that counts its close messages.
 struct RecordingRig : RecordingPlatform {
   explicit RecordingRig(BlockHeap& heap = ProcessHeap())
-      : ownedPipeline(std::in_place, Services(heap), view, document), pipeline(*ownedPipeline) {
+      : pipeline(Services(heap), view, document) {
     mainWindow = queue.Register([this](const Message& m) {
       if (m.id == kMsgClose) ++mainWindowCloses;
     });
@@ -187,9 +187,6 @@ struct RecordingRig : RecordingPlatform {
   void StopAfterCapture(int64_t ms) {
     At(clock.Ticks() + RecordingPipeline::kCountdownMs + ms, [this] { pipeline.OnStop(); });
   }
-  // Destroys the pipeline (as its window's destruction would); `pipeline` must not be used
-  // after.
-  void DestroyPipeline() { ownedPipeline.reset(); }
   // Presses Record and runs the whole run.
   void Record() {
     pipeline.OnRecord();
@@ -198,8 +195,7 @@ struct RecordingRig : RecordingPlatform {
 
   RecordingViewLog view;
   PathDocument document;
-  std::optional<RecordingPipeline> ownedPipeline;
-  RecordingPipeline& pipeline;
+  RecordingPipeline pipeline;
   TargetId mainWindow = kNoTarget;
   int mainWindowCloses = 0;
 };

@@ -91,8 +91,14 @@ void CMainFrame::OnCloseWindow(wxCloseEvent& event) {
       event.Veto();
       return;
     }
-    // The session is ending and will not wait for the run to drain: end it now.
+    // The session is ending and will not wait for the run to drain: end it now. A loop
+    // beneath this handler leaves as it returns and then posts the close, which destroys the
+    // window once nothing runs in it.
     view_->Engine().Abort();
+    if (view_->Engine().InLoop()) {
+      Hide();
+      return;
+    }
   }
   Destroy();
 }

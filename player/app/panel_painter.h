@@ -4,8 +4,8 @@
 
 #include <string_view>
 
+#include "player/app/panel_bitmaps.h"
 #include "player/app/panel_layout.h"
-#include "player/app/panel_resources.h"
 #include "player/engine/panel_input.h"
 
 namespace vx {

@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "player/app/panel_bitmaps.h"
 #include "ui/resources.h"
 
 namespace vx {
@@ -18,14 +19,6 @@ std::span<const uint8_t> FindResource(std::string_view name);
 
 // The player's embedded string table ("strings.txt").
 StringTable LoadPlayerStrings();
-
-// The panel's bitmaps, each with the size it was delivered in.
-struct PanelBitmaps {
-  ButtonFaces logo, exit, stop, play;
-  wxBitmap volumeBackground;          // 125
-  wxBitmap volumeKnob;                // 126
-  std::array<wxBitmap, 8> animation;  // 135, 137, 138 … 143
-};
 
 // The player's embedded PNG named `name` (without ".png"); an invalid bitmap if it is missing.
 wxBitmap LoadPlayerBitmap(std::string_view name);

@@ -17,7 +17,8 @@ SliderNotification SliderNotificationOf(wxEventType type) {
 }
 
 CVocrixView::CVocrixView(wxWindow* parent, PlaybackServices services, CVocrixDoc& document,
-                         const PanelLayout& layout, const PanelBitmaps& bitmaps, PathAtoms& atoms)
+                         const PanelLayout& layout, const PanelBitmaps& bitmaps, PathAtoms& atoms,
+                         PlaybackOptions options)
     : CanvasPanel(parent, wxSize(layout.clientWidth, layout.clientHeight)),
       queue_(services.queue),
       document_(document),
@@ -25,7 +26,8 @@ CVocrixView::CVocrixView(wxWindow* parent, PlaybackServices services, CVocrixDoc
       bitmaps_(bitmaps),
       atoms_(atoms),
       painter_(layout, bitmaps),
-      engine_(services, *this, [this] { return document_.Path(); }),
+      engine_(std::make_unique<PlaybackEngine>(
+          services, *this, [this] { return document_.Path(); }, std::move(options))),
       volumeControl_(painter_.Volume()) {
   target_ = queue_.Register([this](const Message& message) { OnMessage(message); });
   Bind(wxEVT_BUTTON, &CVocrixView::OnButton, this);
@@ -41,6 +43,7 @@ CVocrixView::CVocrixView(wxWindow* parent, PlaybackServices services, CVocrixDoc
 
 CVocrixView::~CVocrixView() {
   queue_.Unregister(target_);
+  PlaybackEngine::DisposeAfterRun(std::move(engine_));
 }
 
 void CVocrixView::OnInitialUpdate() {
@@ -53,7 +56,7 @@ void CVocrixView::OnInitialUpdate() {
   playButton_ = new PictureButton(this, kIdPlayButton, bitmaps_.play, layout_.play.Rect());
   logoButton_ = new PictureButton(this, kIdLogoButton, bitmaps_.logo, layout_.logo.Rect());
   DrawPanel();
-  engine_.InitialUpdate();
+  engine_->InitialUpdate();
 }
 
 PictureButton* CVocrixView::Button(int id) const {
@@ -74,8 +77,8 @@ PictureButton* CVocrixView::Button(int id) const {
 void CVocrixView::OpenFile(const std::string& path) {
   document_.SetPath(path);
   if (fileOpened_) fileOpened_(path);
-  engine_.RequestStop();
-  queue_.Post(engine_.Target(), kMsgPlayRequest);
+  engine_->RequestStop();
+  queue_.Post(engine_->Target(), kMsgPlayRequest);
 }
 
 void CVocrixView::OnMessage(const Message& message) {
@@ -89,24 +92,24 @@ void CVocrixView::OnMessage(const Message& message) {
 
 void CVocrixView::DrawPanel() {
   DrawOnCanvas(GetClientRect(), [this](wxDC& dc) { painter_.DrawBackground(dc); });
-  engine_.DrawVolume();
-  engine_.UpdateDisplay(kTimeRestart, kSliderSetRange);
+  engine_->DrawVolume();
+  engine_->UpdateDisplay(kTimeRestart, kSliderSetRange);
   DrawOnCanvas(GetClientRect(), [this](wxDC& dc) { painter_.DrawLabels(dc); });
 }
 
 void CVocrixView::OnButton(wxCommandEvent& event) {
   switch (event.GetId()) {
     case kIdPlayButton:
-      engine_.StartPlayback();
+      engine_->StartPlayback();
       break;
     case kIdStopButton:
-      engine_.RequestStop();
+      engine_->RequestStop();
       break;
     case kIdExitButton:
-      engine_.OnExit();
+      engine_->OnExit();
       break;
     case kIdLogoButton:
-      if (!engine_.IsActive() && showAbout_) showAbout_();
+      if (!engine_->IsActive() && showAbout_) showAbout_();
       break;
     default:
       event.Skip();
@@ -114,17 +117,17 @@ void CVocrixView::OnButton(wxCommandEvent& event) {
 }
 
 void CVocrixView::OnSliderScroll(wxScrollEvent& event) {
-  vx::OnSliderScroll(engine_, SliderNotificationOf(event.GetEventType()), event.GetPosition());
+  vx::OnSliderScroll(*engine_, SliderNotificationOf(event.GetEventType()), event.GetPosition());
 }
 
 void CVocrixView::OnLeftDown(wxMouseEvent& event) {
   if (event.MiddleIsDown() || event.RightIsDown()) return;
-  volumeControl_.OnLeftButtonDown(engine_, event.GetX(), event.GetY());
+  volumeControl_.OnLeftButtonDown(*engine_, event.GetX(), event.GetY());
 }
 
 void CVocrixView::OnMotion(wxMouseEvent& event) {
   const bool onlyLeft = event.LeftIsDown() && !event.MiddleIsDown() && !event.RightIsDown();
-  volumeControl_.OnMouseMove(engine_, onlyLeft, event.GetY());
+  volumeControl_.OnMouseMove(*engine_, onlyLeft, event.GetY());
 }
 
 void CVocrixView::EnablePlay(bool enabled) {

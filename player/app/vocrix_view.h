@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "player/app/panel_bitmaps.h"
 #include "player/app/panel_layout.h"
 #include "player/app/panel_painter.h"
-#include "player/app/panel_resources.h"
 #include "player/app/path_atoms.h"
 #include "player/app/vocrix_doc.h"
 #include "player/engine/panel_input.h"
@@ -34,7 +34,10 @@ inline constexpr int kIdLogoButton = 1025;
 class CVocrixView final : public CanvasPanel, public PlaybackView {
  public:
   CVocrixView(wxWindow* parent, PlaybackServices services, CVocrixDoc& document,
-              const PanelLayout& layout, const PanelBitmaps& bitmaps, PathAtoms& atoms);
+              const PanelLayout& layout, const PanelBitmaps& bitmaps, PathAtoms& atoms,
+              PlaybackOptions options = {});
+  // The engine goes with the view, or, when its run is suspended beneath the caller, as soon
+  // as that run's loop has left (PlaybackEngine::DisposeAfterRun).
   ~CVocrixView() override;
 
   // Creates the slider and the buttons, draws the panel, and starts the engine's panel
@@ -52,9 +55,9 @@ class CVocrixView final : public CanvasPanel, public PlaybackView {
   // drained.
   void OpenFile(const std::string& path);
   // Asked before the main window closes (the engine's CanClose).
-  bool CanClose() { return engine_.CanClose(); }
+  bool CanClose() { return engine_->CanClose(); }
 
-  PlaybackEngine& Engine() { return engine_; }
+  PlaybackEngine& Engine() { return *engine_; }
   // The view's own message target (open-named-file).
   TargetId Target() const { return target_; }
   const VolumeControl& Volume() const { return volumeControl_; }
@@ -90,7 +93,7 @@ class CVocrixView final : public CanvasPanel, public PlaybackView {
   const PanelBitmaps& bitmaps_;
   PathAtoms& atoms_;
   PanelPainter painter_;
-  PlaybackEngine engine_;
+  std::unique_ptr<PlaybackEngine> engine_;
   VolumeControl volumeControl_;
   TargetId target_ = kNoTarget;
 

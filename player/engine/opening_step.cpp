@@ -38,13 +38,13 @@ void PlaybackEngine::StepOpening() {
   int64_t fileBytes = 0;
   if (!ProbeWrapper(wrapped, fileBytes)) {
     active_ = false;
-    CloseInput("Vocrix File Close Error");
+    CloseInput(FileErrorCaption("Vocrix File Close Error"));
     return;
   }
   frameMs_ = kFrameMs;
   if (!OpenDevice()) {
     closeRequested_ = true;
-    CloseInput("Vocrix File Close Error");
+    CloseInput(FileErrorCaption("Vocrix File Close Error"));
     return;
   }
   // Nothing sounds until the first block is written and the device restarted.
@@ -62,7 +62,7 @@ bool PlaybackEngine::OpenInput() {
   file_ = files_.Open(path_, FileMode::kRead, error);
   if (!file_) {
     std::snprintf(messageText_, sizeof messageText_, "mmioOpen(\"%s\") Error!!", path_.c_str());
-    ShowError(messageText_, "Vocrix File Open Error");
+    ShowError(messageText_, FileErrorCaption("Vocrix File Open Error"));
     return false;
   }
   return true;
@@ -109,8 +109,10 @@ bool PlaybackEngine::OpenDevice() {
         0) {
       return true;
     }
+    // The box runs the toolkit's loop: the owner may have been destroyed meanwhile.
     if (prompter_.MessageBox(retryOpenText_, "", PromptButtons::kOkCancel, PromptIcon::kNone) !=
-        kAnswerOk) {
+            kAnswerOk ||
+        aborted_) {
       runFailed_ = true;
       active_ = false;
       return false;
@@ -125,6 +127,56 @@ void PlaybackEngine::KeepControlsFor(int64_t streamBytes) {
   controlList_.Clear();
   listPath_ = path_;
   listBytes_ = streamBytes;
+}
+
+void PlaybackEngine::TakeTotals() {
+  totalText_[0] = '\0';
+  display_.ClearForStream();
+  totalFrames_ = 0;
+  dataBytes_ = 0;
+  if (totalSamples_ < 0) {
+    totalSamples_ = -1;
+    return;
+  }
+  totalFrames_ = totalSamples_ / kFrameSamples;
+  // PCM of the samples at the output rate: (bits × channels / 8) × samples at 8000 Hz,
+  // 11/8 of that at 11 kHz.
+  dataBytes_ = int64_t{totalSamples_} * bytesPerFrame_ / kFrameSamples;
+  const auto bytes =
+      static_cast<uint32_t>(std::min<int64_t>(dataBytes_, std::numeric_limits<uint32_t>::max()));
+  FormatTimeText(WaveBytesToMsec(bytes, pcmRate_, 16, 1), totalText_);
+}
+
+void PlaybackEngine::PreRead() {
+  // The file a run has open is the run's: the new file's totals show when it plays.
+  if (active_) return;
+  uint32_t deviceCount = 0;
+  WaveOutCaps caps;
+  device_.GetDevCaps(deviceId_, deviceCount, caps);
+  if (!OpenInput()) return;
+  bool wrapped = false;
+  int64_t fileBytes = 0;
+  if (ProbeWrapper(wrapped, fileBytes)) {
+    int64_t dataStart = 0;
+    int64_t dataLength = fileBytes;
+    uint32_t size = 0;
+    if (wrapped) {
+      dataStart = waveReader_.FindWaveData(*file_, size) == 0 ? file_->Tell() : int64_t{-1};
+      dataLength = size;
+    }
+    if (dataStart < 0) {
+      ShowError("SeekWaveData() Error!!", "Vocrix File Error");
+    } else {
+      input_.emplace(*file_, dataStart, dataLength);
+      if (decoder_.GetVocrixHeader(*input_, totalSamples_, streamType_) != 0) {
+        ShowError("GetVocrixHeader() Error!!", "Vocrix File Error");
+      } else {
+        TakeTotals();
+        UpdateDisplay(kTimeRestart, kSliderSetRange);
+      }
+    }
+  }
+  CloseInput(FileErrorCaption("Vocrix File Close Error"));
 }
 
 void PlaybackEngine::EnterStream(bool wrapped, int64_t fileBytes) {
@@ -152,22 +204,7 @@ void PlaybackEngine::EnterStream(bool wrapped, int64_t fileBytes) {
   }
   firstFrameOffset_ = input_->Tell();
   streamEntered_ = true;
-
-  totalText_[0] = '\0';
-  display_.ClearForStream();
-  totalFrames_ = 0;
-  dataBytes_ = 0;
-  if (totalSamples_ < 0) {
-    totalSamples_ = -1;
-  } else {
-    totalFrames_ = totalSamples_ / kFrameSamples;
-    // PCM of the samples at the output rate: (bits × channels / 8) × samples at 8000 Hz,
-    // 11/8 of that at 11 kHz.
-    dataBytes_ = int64_t{totalSamples_} * bytesPerFrame_ / kFrameSamples;
-    const auto bytes =
-        static_cast<uint32_t>(std::min<int64_t>(dataBytes_, std::numeric_limits<uint32_t>::max()));
-    FormatTimeText(WaveBytesToMsec(bytes, pcmRate_, 16, 1), totalText_);
-  }
+  TakeTotals();
 
   // Room for every frame the stream can hold, so that playing appends without taking
   // memory: the header's count (one more for a last, partial frame), never more than the

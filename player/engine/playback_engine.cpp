@@ -6,25 +6,27 @@
 namespace vx {
 
 PlaybackEngine::PlaybackEngine(PlaybackServices services, PlaybackView& view,
-                               DocumentPath documentPath)
+                               DocumentPath documentPath, PlaybackOptions options)
     : queue_(services.queue),
       prompter_(services.prompter),
       clock_(services.clock),
       files_(services.files),
-      view_(view),
+      view_(&view),
       documentPath_(std::move(documentPath)),
+      options_(std::move(options)),
       device_(services.waveApi, services.prompter,
               services.blockHeap != nullptr ? *services.blockHeap : ProcessHeap()) {
   target_ = queue_.Register([this](const Message& message) { OnMessage(message); });
 }
 
 PlaybackEngine::~PlaybackEngine() {
-  Abort();
-  *alive_ = false;
   queue_.Unregister(target_);
+  input_.reset();
+  // The device closes itself when it is destroyed; the file closes with its stream.
 }
 
 void PlaybackEngine::OnMessage(const Message& message) {
+  if (aborted_) return;
   switch (message.id) {
     case kMsgRunLoop:
       RunPlayback();
@@ -58,8 +60,8 @@ void PlaybackEngine::InitialUpdate() {
   DrawVolume();
   const bool autoStart = documentPath_ && !documentPath_().empty();
   if (autoStart) queue_.Post(target_, kMsgPlayRequest);
-  view_.EnableStop(autoStart);
-  view_.EnablePlay(!autoStart);
+  view_->EnableStop(autoStart);
+  view_->EnablePlay(!autoStart);
 }
 
 void PlaybackEngine::StartPlayback() {
@@ -123,7 +125,7 @@ void PlaybackEngine::OnClose() {
                          (state_ == PlaybackState::kDraining && deviceStopped_);
     if (!stopped) RequestStop();
     queue_.Post(target_, kMsgClose);
-  } else {
+  } else if (!options_.passToPreviousHandler) {
     queue_.Post(mainWindow_, kMsgClose);
   }
 }
@@ -133,6 +135,8 @@ void PlaybackEngine::OnExit() {
   if (state_ != PlaybackState::kIdle) {
     closeRequested_ = true;
     queue_.Post(target_, kMsgClose);
+  } else if (options_.passToPreviousHandler) {
+    options_.passToPreviousHandler();
   } else {
     queue_.Post(mainWindow_, kMsgClose);
   }
@@ -143,9 +147,21 @@ void PlaybackEngine::Abort() {
   ReleaseRun();
   active_ = false;
   state_ = PlaybackState::kIdle;
-  closeRequested_ = false;
   replayRequested_ = false;
   aborted_ = inLoop_;
+}
+
+void PlaybackEngine::DisposeAfterRun(std::unique_ptr<PlaybackEngine> engine) {
+  if (!engine || !engine->inLoop_) return;  // destroyed here, with nothing running
+  PlaybackEngine& suspended = *engine;
+  suspended.closeRequested_ = false;
+  suspended.Abort();
+  suspended.view_ = &suspended.silentView_;
+  suspended.self_ = std::move(engine);
+}
+
+const char* PlaybackEngine::FileErrorCaption(const char* ownCaption) const {
+  return options_.fileErrorCaption.empty() ? ownCaption : options_.fileErrorCaption.c_str();
 }
 
 void PlaybackEngine::SetVolume(double volume) {
@@ -156,7 +172,7 @@ void PlaybackEngine::SetVolume(double volume) {
 
 void PlaybackEngine::DrawVolume() {
   if (device_.IsOpen()) device_.GetVolume(volume_);
-  view_.DrawVolume(volume_);
+  view_->DrawVolume(volume_);
 }
 
 void PlaybackEngine::UpdateDisplay(int timeMode, int sliderMode) {
@@ -177,7 +193,7 @@ void PlaybackEngine::UpdateDisplay(int timeMode, int sliderMode) {
   facts.dataBytes = dataBytes_;
   facts.streamType = streamType_;
   facts.totalText = totalText_;
-  display_.Update(timeMode, sliderMode, facts, view_);
+  display_.Update(timeMode, sliderMode, facts, *view_);
 }
 
 void PlaybackEngine::ShowError(const char* text, const char* caption) {
@@ -196,29 +212,38 @@ void PlaybackEngine::RunPlayback() {
   for (size_t waiting = queue_.Size(); waiting > 0; --waiting) {
     std::optional<Message> message = queue_.Take();
     if (!message) break;
-    if (!DispatchMessage(*message)) return;
+    queue_.Dispatch(*message);
     if (aborted_) break;
   }
   if (!aborted_) {
-    view_.EnableStop(true);
-    view_.EnablePlay(false);
+    view_->EnableStop(true);
+    view_->EnablePlay(false);
   }
   while (!aborted_) {
-    if (!DispatchWaiting()) return;
+    DispatchWaiting();
     if (aborted_) break;
     const StepResult result = Step();
-    if (result == StepResult::kGone) return;
     if (!active_ || result == StepResult::kFinished) break;
+  }
+  if (self_) {
+    // The owner is gone (DisposeAfterRun): the engine ends with its loop.
+    inLoop_ = false;
+    std::unique_ptr<PlaybackEngine> self = std::move(self_);
+    return;
   }
   aborted_ = false;
   ReleaseRun();
   UpdateDisplay(kTimeRestart, kSliderSetRange);
   if (closeRequested_) {
-    queue_.Post(mainWindow_, kMsgClose);
+    if (options_.passToPreviousHandler) {
+      options_.passToPreviousHandler();
+    } else {
+      queue_.Post(mainWindow_, kMsgClose);
+    }
     closeRequested_ = false;
   }
-  view_.EnablePlay(true);
-  view_.EnableStop(false);
+  view_->EnablePlay(true);
+  view_->EnableStop(false);
   active_ = false;
   state_ = PlaybackState::kIdle;
   display_.RestartAnimationIndex();
@@ -227,13 +252,7 @@ void PlaybackEngine::RunPlayback() {
   if (replayRequested_) queue_.Post(target_, kMsgPlayRequest);
 }
 
-bool PlaybackEngine::DispatchMessage(const Message& message) {
-  const std::shared_ptr<const bool> alive = alive_;
-  queue_.Dispatch(message);
-  return *alive;
-}
-
-bool PlaybackEngine::DispatchWaiting() {
+void PlaybackEngine::DispatchWaiting() {
   // Only the messages waiting now: a handler that posts again (the close message does,
   // while a run is active) is seen at the next turn, after a step.
   for (size_t waiting = queue_.Size(); waiting > 0; --waiting) {
@@ -244,17 +263,17 @@ bool PlaybackEngine::DispatchWaiting() {
         message->target == target_) {
       doneFailed = device_.OnBlockDone() != 0;
     }
-    if (!DispatchMessage(*message)) return false;
+    queue_.Dispatch(*message);
     if (aborted_) break;
-    if (state_ == PlaybackState::kStopping && message->id == kMsgClose) break;
-    if (message->id == kMsgPlayRequest) break;
+    const bool stopping = state_ == PlaybackState::kStopping;
+    if (stopping && message->id == kMsgClose) break;
+    if (message->id == kMsgPlayRequest && (stopping || !options_.passToPreviousHandler)) break;
     if (doneFailed && state_ == PlaybackState::kPlaying) {
       runFailed_ = true;
       active_ = false;
       break;
     }
   }
-  return true;
 }
 
 PlaybackEngine::StepResult PlaybackEngine::Step() {
@@ -269,9 +288,9 @@ PlaybackEngine::StepResult PlaybackEngine::Step() {
       state_ = PlaybackState::kDraining;
       break;
     case PlaybackState::kOpening:
-      view_.SetWaitCursor(true);
+      view_->SetWaitCursor(true);
       StepOpening();
-      view_.SetWaitCursor(false);
+      view_->SetWaitCursor(false);
       break;
     case PlaybackState::kPlaying:
       StepPlaying();
@@ -279,9 +298,9 @@ PlaybackEngine::StepResult PlaybackEngine::Step() {
     case PlaybackState::kDraining:
       return StepDraining();
     case PlaybackState::kSeeking:
-      view_.SetWaitCursor(true);
+      view_->SetWaitCursor(true);
       StepSeeking();
-      view_.SetWaitCursor(false);
+      view_->SetWaitCursor(false);
       break;
   }
   return StepResult::kContinue;
@@ -305,7 +324,7 @@ PlaybackEngine::StepResult PlaybackEngine::StepDraining() {
         runFailed_ = true;
         noted = true;
       }
-      if (!DispatchMessage(*message)) return StepResult::kGone;
+      queue_.Dispatch(*message);
       if (aborted_) return StepResult::kContinue;
       if (state_ == PlaybackState::kStopping || state_ == PlaybackState::kSeeking) noted = true;
     }
@@ -313,19 +332,19 @@ PlaybackEngine::StepResult PlaybackEngine::StepDraining() {
     clock_.Sleep(frameMs_);
   }
 
-  view_.SetWaitCursor(true);
+  view_->SetWaitCursor(true);
   StepResult result = StepResult::kContinue;
   if (device_.CloseStream() != 0) {
     runFailed_ = true;
     active_ = false;
     CloseInput("Wave File Error");
-  } else if (!CloseInput("Vocrix File Close Error")) {
+  } else if (!CloseInput(FileErrorCaption("Vocrix File Close Error"))) {
     active_ = false;
   } else {
     state_ = PlaybackState::kIdle;
     result = StepResult::kFinished;
   }
-  view_.SetWaitCursor(false);
+  view_->SetWaitCursor(false);
   return result;
 }
 
@@ -367,7 +386,7 @@ void PlaybackEngine::ReleaseRun() {
   // A run that ended at once (a failed seek, a failed completion) has not been through
   // Draining: the device and the file are closed here, so the next run can open them.
   if (device_.IsOpen() && device_.CloseStream() != 0) runFailed_ = true;
-  CloseInput("Vocrix File Close Error");
+  CloseInput(FileErrorCaption("Vocrix File Close Error"));
 }
 
 int PlaybackEngine::DecodeFrame(std::span<uint8_t> out) {

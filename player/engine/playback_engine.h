@@ -47,15 +47,28 @@ struct PlaybackServices {
 // document holds only the path; the plug-in keeps a path field.
 using DocumentPath = std::function<std::string()>;
 
+// Where the plug-in's engine differs from the player's. The defaults are the player's.
+struct PlaybackOptions {
+  // Caption of the messages about a file that cannot be opened or closed; empty gives the
+  // player's own, "Vocrix File Open Error" and "Vocrix File Close Error".
+  std::string fileErrorCaption;
+  // The plug-in's window belongs to the browser. When set, what the player would close is
+  // handed to the window's previous handler instead: the end of a run that must close, and
+  // Exit while idle; a close message while no run is active is ignored, and the loop's
+  // dispatching ends at a play-request only while Stopping.
+  std::function<void()> passToPreviousHandler;
+};
+
 // Plays one compressed speech file (bare, or inside a RIFF WAVE wrapper) through a wave
 // output device, one 20 ms frame per step of a cooperative loop that takes the thread's
 // messages itself, into a ring of four 32000-byte blocks. Stop, restart and seek may be
 // requested at any moment between steps. The engine registers its own message target (the
 // view's window) and posts the close message to the application's main window.
 //
-// A window that owns it closes once CanClose has answered yes. A close that cannot wait (the
-// session is ending) calls Abort; destroying the engine during a run aborts it too, even from
-// a handler that its own loop dispatched: the loop then leaves without touching the engine.
+// A window that owns it closes once CanClose has answered yes; a close that cannot wait (the
+// session is ending) calls Abort and closes once the loop has left. An owner destroyed while
+// the run is suspended beneath it (a handler that the loop dispatched) hands the engine to
+// DisposeAfterRun; the engine must not be destroyed from inside its own run otherwise.
 class PlaybackEngine {
  public:
   static constexpr int kBlockCount = 4;
@@ -71,7 +84,8 @@ class PlaybackEngine {
   // clock) will never play it: the run gives the sound up instead of waiting for ever.
   static constexpr int64_t kStallMs = 5000;
 
-  PlaybackEngine(PlaybackServices services, PlaybackView& view, DocumentPath documentPath);
+  PlaybackEngine(PlaybackServices services, PlaybackView& view, DocumentPath documentPath,
+                 PlaybackOptions options = {});
   PlaybackEngine(const PlaybackEngine&) = delete;
   PlaybackEngine& operator=(const PlaybackEngine&) = delete;
   ~PlaybackEngine();
@@ -110,9 +124,20 @@ class PlaybackEngine {
   // Exit button: stop; close the application now when idle, or once the run has ended.
   void OnExit();
   // Ends the run now, without draining or asking anything: the device is reset and closed,
-  // the file closed, and a loop in progress leaves after the handler that called this. No
-  // close message follows and no replay is started.
+  // the file closed, and a loop in progress leaves after the handler that called this, with
+  // no further step. A close asked for before (CanClose) is still posted as the loop leaves;
+  // no replay is started.
   void Abort();
+  // Destroys the engine now, or, when its run is suspended beneath the caller (the owner is
+  // being destroyed by a message the loop dispatched), aborts the run, draws nothing more and
+  // destroys the engine as soon as its loop has left, which it does when control returns
+  // to it.
+  static void DisposeAfterRun(std::unique_ptr<PlaybackEngine> engine);
+
+  // The plug-in's pre-read of the document's file while no run is active: the stream header's
+  // totals (total time, frames, the slider's range) are taken and shown, then the file is
+  // closed again. Failures are shown as a run's opening shows them.
+  void PreRead();
 
   // The frame chosen on the slider (0: none).
   void SetSeekTarget(int32_t frame) { seekTarget_ = frame < 0 ? 0 : frame; }
@@ -126,6 +151,10 @@ class PlaybackEngine {
 
   PlaybackState State() const { return state_; }
   bool IsActive() const { return active_; }
+  // True while RunPlayback is on the stack.
+  bool InLoop() const { return inLoop_; }
+  // True from an Abort inside the run until its loop has left.
+  bool Aborted() const { return aborted_; }
   bool CloseRequested() const { return closeRequested_; }
   bool ReplayRequested() const { return replayRequested_; }
   // True when the last run ended on an error (a message was shown or the device failed).
@@ -149,16 +178,12 @@ class PlaybackEngine {
   const PanelDisplay& Display() const { return display_; }
 
  private:
-  // kGone: a handler dispatched by the step destroyed the engine.
-  enum class StepResult { kContinue, kFinished, kGone };
+  enum class StepResult { kContinue, kFinished };
 
   void OnMessage(const Message& message);
-  // Dispatches one message taken by the loop. False when its handler destroyed the engine:
-  // the caller must then return without touching it.
-  bool DispatchMessage(const Message& message);
   // Takes and dispatches the messages waiting now (not those their handlers post), stopping
-  // early by the loop's rules. False when a handler destroyed the engine.
-  bool DispatchWaiting();
+  // early by the loop's rules.
+  void DispatchWaiting();
   StepResult Step();
   void StepOpening();
   void StepPlaying();
@@ -171,6 +196,8 @@ class PlaybackEngine {
   bool ProbeWrapper(bool& wrapped, int64_t& fileBytes);
   bool OpenDevice();
   void EnterStream(bool wrapped, int64_t fileBytes);
+  // totalText, totalFrames and dataBytes from totalSamples.
+  void TakeTotals();
   // Empties the control list unless it describes this path with this many stream bytes.
   void KeepControlsFor(int64_t streamBytes);
   // Closes the file; a failure is shown with `caption`. False when closing failed.
@@ -182,6 +209,8 @@ class PlaybackEngine {
   static constexpr int kAppendFailed = -1000;
   int DecodeFrame(std::span<uint8_t> out);
   void ReleaseRun();
+  // The caption for a file that cannot be opened or closed: the option's, else `ownCaption`.
+  const char* FileErrorCaption(const char* ownCaption) const;
   // While waiting on the device: true once its position has stayed put for kStallMs.
   bool DeviceStalled();
   void ForgetStall() { stallSinceMs_ = -1; }
@@ -195,8 +224,9 @@ class PlaybackEngine {
   Prompter& prompter_;
   Clock& clock_;
   FileOpener& files_;
-  PlaybackView& view_;
+  PlaybackView* view_;  // the silent view once the owner is gone
   DocumentPath documentPath_;
+  PlaybackOptions options_;
   WaveOutDevice device_;
   DecoderSession decoder_;
   WaveReader waveReader_;
@@ -210,9 +240,10 @@ class PlaybackEngine {
   bool replayRequested_ = false;
   bool inLoop_ = false;
   bool aborted_ = false;  // Abort was called during the loop: it leaves at its next turn
-  // Cleared when the engine is destroyed; a loop up the stack holds a share of it.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-  bool deviceStopped_ = false;  // the Stopping step has reset the device in this run
+  // Owns the engine from DisposeAfterRun until its suspended loop has left.
+  std::unique_ptr<PlaybackEngine> self_;
+  SilentPlaybackView silentView_;  // drawn on once the owner is gone
+  bool deviceStopped_ = false;     // the Stopping step has reset the device in this run
   bool runFailed_ = false;
 
   int deviceId_ = -1;

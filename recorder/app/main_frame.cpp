@@ -44,8 +44,13 @@ void CMainFrame::OnCloseWindow(wxCloseEvent& event) {
       return;
     }
     // The session is ending and will not wait for the save step: end the run now; the take
-    // stays in the temporary file.
+    // stays in the temporary file. A loop beneath this handler leaves as it returns and then
+    // posts the close, which destroys the window once nothing runs in it.
     view_->Pipeline().Abort();
+    if (view_->Pipeline().IsLoopRunning()) {
+      Hide();
+      return;
+    }
   }
   Destroy();
 }

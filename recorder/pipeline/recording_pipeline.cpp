@@ -20,9 +20,8 @@ RecordingPipeline::RecordingPipeline(RecordingServices services, RecordingView& 
 }
 
 RecordingPipeline::~RecordingPipeline() {
-  Abort();
-  *alive_ = false;
   queue_.Unregister(target_);
+  // The device closes itself when it is destroyed; the file closes with its stream.
 }
 
 void RecordingPipeline::OnMessage(const Message& message) {
@@ -103,7 +102,6 @@ void RecordingPipeline::Abort() {
   if (state_ == RecordState::kIdle && !loopRunning_) return;
   ReleaseRun();
   state_ = RecordState::kIdle;
-  closePending_ = false;
   aborted_ = loopRunning_;
 }
 
@@ -142,7 +140,7 @@ void RecordingPipeline::RunLoop() {
   positionFailed_ = false;
   lastSave_ = SaveOutcome::kNotOffered;
   for (;;) {
-    if (!Drain()) return;
+    Drain();
     if (aborted_) break;
     const StepResult result = Step();
     if (!loopRunning_ || result == StepResult::kEnd) break;
@@ -165,13 +163,7 @@ void RecordingPipeline::RunLoop() {
   }
 }
 
-bool RecordingPipeline::DispatchMessage(const Message& message) {
-  const std::shared_ptr<const bool> alive = alive_;
-  queue_.Dispatch(message);
-  return *alive;
-}
-
-bool RecordingPipeline::Drain() {
+void RecordingPipeline::Drain() {
   // Only the messages waiting now: a close request reposts itself while the loop runs, and is
   // seen again at the next turn, after a step. There is always one Take: it delivers the
   // toolkit's own events first (the window's clicks and repaints), even when no message of
@@ -184,7 +176,7 @@ bool RecordingPipeline::Drain() {
         message->target == target_) {
       failed = !OnCapturedBlock();
     }
-    if (!DispatchMessage(*message)) return false;
+    queue_.Dispatch(*message);
     if (aborted_) break;
     if (failed) {
       loopRunning_ = false;
@@ -194,7 +186,6 @@ bool RecordingPipeline::Drain() {
     if (--waiting == 0) break;
     message = queue_.Take();
   }
-  return true;
 }
 
 RecordingPipeline::StepResult RecordingPipeline::Step() {

@@ -62,8 +62,8 @@ struct RecordingServices {
 //
 // The pipeline registers its own message target (the view's window) and posts the close
 // message to the application's main window. A close that cannot wait for the save step (the
-// session is ending) calls Abort; destroying the pipeline during a run aborts it too, even
-// from a handler that its own loop dispatched: the loop then leaves without touching it.
+// session is ending) calls Abort and closes once the loop has left. It must not be destroyed
+// from inside its run.
 class RecordingPipeline {
  public:
   static constexpr uint32_t kRate = 8000;
@@ -107,7 +107,8 @@ class RecordingPipeline {
   bool CanClose();
   // Ends the run now, asking nothing: the capture is closed, the header fixed and the
   // temporary file closed (the take stays there), and a loop in progress leaves after the
-  // handler that called this. No close message follows.
+  // handler that called this, with no further turn. A close asked for before (CanClose) is
+  // still posted as the loop leaves.
   void Abort();
   // Rate buttons: the mode changes only in Idle; buttons and lamps are redrawn in every state.
   void OnFullRate();
@@ -141,12 +142,9 @@ class RecordingPipeline {
   enum class StepResult { kContinue, kEnd };
 
   void OnMessage(const Message& message);
-  // Dispatches one message taken by the loop. False when its handler destroyed the pipeline:
-  // the caller must then return without touching it.
-  bool DispatchMessage(const Message& message);
   // Takes and dispatches the messages waiting now (not those their handlers post), stopping
-  // early by the loop's rules. False when a handler destroyed the pipeline.
-  bool Drain();
+  // early by the loop's rules.
+  void Drain();
   StepResult Step();
   StepResult StepStarting();
   void StepCountdown();
@@ -183,8 +181,6 @@ class RecordingPipeline {
   RecordState state_ = RecordState::kIdle;
   bool loopRunning_ = false;
   bool aborted_ = false;  // Abort was called during the loop: it leaves at its next turn
-  // Cleared when the pipeline is destroyed; a loop up the stack holds a share of it.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   bool closePending_ = false;
   bool unsaved_ = false;
   bool runFailed_ = false;

@@ -8,7 +8,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -132,11 +131,11 @@ class RecordingView final : public PlaybackView {
 struct EngineRig {
   static constexpr int64_t kDeadlineMs = 30 * 60 * 1000;
 
-  explicit EngineRig(VirtualCardConfig config = {}, BlockHeap* blockHeap = nullptr)
+  explicit EngineRig(VirtualCardConfig config = {}, BlockHeap* blockHeap = nullptr,
+                     PlaybackOptions options = {})
       : card(queue, clock, config),
-        ownedEngine(std::in_place, PlaybackServices{queue, prompter, clock, files, card, blockHeap},
-                    view, [this] { return path; }),
-        engine(*ownedEngine) {
+        engine(
+            Services(blockHeap), view, [this] { return path; }, std::move(options)) {
     mainWindow = queue.Register([this](const Message& m) {
       if (m.id == kMsgClose) ++mainWindowCloses;
     });
@@ -181,8 +180,9 @@ struct EngineRig {
     Pump();
   }
   std::vector<uint8_t> Played() const { return card.PlayedBytes(); }
-  // Destroys the engine (as its window's destruction would); `engine` must not be used after.
-  void DestroyEngine() { ownedEngine.reset(); }
+  PlaybackServices Services(BlockHeap* blockHeap = nullptr) {
+    return PlaybackServices{queue, prompter, clock, files, card, blockHeap};
+  }
 
   struct Scheduled {
     int64_t atMs;
@@ -198,8 +198,7 @@ struct EngineRig {
   VirtualWaveApi card;
   RecordingView view;
   std::string path;
-  std::optional<PlaybackEngine> ownedEngine;
-  PlaybackEngine& engine;
+  PlaybackEngine engine;
   TargetId mainWindow = kNoTarget;
   TargetId actions = kNoTarget;
   int mainWindowCloses = 0;

@@ -320,14 +320,14 @@ INSTANTIATE_TEST_SUITE_P(
                                 [](EngineRig& r) { r.queue.Post(r.engine.Target(), kMsgClose); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A close that cannot wait (the session ends) aborts the run, and so does the destruction of
-// the engine, even from a handler that the run's own loop dispatched: the device and the file
-// are closed at once and the loop leaves without another step.
+// A close that cannot wait (the session ends) aborts the run: the device and the file are
+// closed at once and the loop leaves without another step. A close asked for before is still
+// posted to the main window as the loop leaves, so the window goes once nothing runs.
 struct AbortCase {
   const char* name;
-  int64_t atMs;         // when the action is taken
-  bool destroy;         // destroy the engine rather than call Abort
+  int64_t atMs;         // when the abort comes
   bool beforeRun;       // before the run's loop has started (play requested, loop not entered)
+  bool closeAsked;      // the frame asked CanClose first
   PlaybackState state;  // the engine's state at that moment
 };
 
@@ -346,11 +346,12 @@ TEST_P(AbortDuringRunTest, ClosesDeviceAndFileAndTheLoopLeavesAtOnce) {
   const auto abort = [&] {
     abortedAtMs = rig.clock.Ticks();
     EXPECT_EQ(rig.engine.State(), c.state);
-    if (c.destroy) {
-      rig.DestroyEngine();
-    } else {
-      rig.engine.Abort();
+    if (c.closeAsked) {
+      EXPECT_FALSE(rig.engine.CanClose());
     }
+    rig.engine.Abort();
+    EXPECT_EQ(rig.card.OpenOutputs(), 0u);
+    EXPECT_EQ(rig.card.PreparedHeaders(), 0u);
   };
   if (c.beforeRun) {
     rig.engine.StartPlayback();  // the run is requested; its loop has not been entered
@@ -362,19 +363,20 @@ TEST_P(AbortDuringRunTest, ClosesDeviceAndFileAndTheLoopLeavesAtOnce) {
   rig.Pump();
 
   ASSERT_GE(abortedAtMs, 0);
-  // No step after the abort: the clock did not move on and nothing more was played.
-  EXPECT_EQ(rig.clock.Ticks(), abortedAtMs);
+  EXPECT_EQ(rig.clock.Ticks(), abortedAtMs) << "no step after the abort";
   EXPECT_LE(rig.Played().size(), static_cast<size_t>(abortedAtMs * kBytesPerMs));
   EXPECT_EQ(rig.Played(), Prefix(ReferenceDecoder(stream, 8).Decode(0), rig.Played().size()));
-  EXPECT_EQ(rig.card.OpenOutputs(), 0u);
-  EXPECT_EQ(rig.card.PreparedHeaders(), 0u);
-  EXPECT_EQ(rig.mainWindowCloses, 0);
+  if (c.closeAsked) {
+    EXPECT_GE(rig.mainWindowCloses, 1) << "the window closes once the loop has left";
+  } else {
+    EXPECT_EQ(rig.mainWindowCloses, 0);
+  }
   EXPECT_TRUE(rig.prompter.Prompts().empty());
-  if (c.destroy) return;
-
-  // The engine is idle and plays the next file from its start.
   EXPECT_EQ(rig.engine.State(), PlaybackState::kIdle);
   EXPECT_FALSE(rig.engine.IsActive());
+  EXPECT_FALSE(rig.engine.Aborted());
+
+  // The engine plays the next run from the file's start.
   rig.card.ClearPlayed();
   rig.engine.StartPlayback();
   rig.Pump();
@@ -385,12 +387,11 @@ TEST_P(AbortDuringRunTest, ClosesDeviceAndFileAndTheLoopLeavesAtOnce) {
 INSTANTIATE_TEST_SUITE_P(
     Moments, AbortDuringRunTest,
     ::testing::Values(
-        AbortCase{"AbortBeforeTheLoop", 0, false, true, PlaybackState::kOpening},
-        AbortCase{"AbortWhilePlaying", 1000, false, false, PlaybackState::kPlaying},
-        AbortCase{"AbortWhileDraining", 17000, false, false, PlaybackState::kDraining},
-        AbortCase{"DestroyedBeforeTheLoop", 0, true, true, PlaybackState::kOpening},
-        AbortCase{"DestroyedWhilePlaying", 1000, true, false, PlaybackState::kPlaying},
-        AbortCase{"DestroyedWhileDraining", 17000, true, false, PlaybackState::kDraining}),
+        AbortCase{"BeforeTheLoop", 0, true, false, PlaybackState::kOpening},
+        AbortCase{"WhilePlaying", 1000, false, false, PlaybackState::kPlaying},
+        AbortCase{"WhileDraining", 17000, false, false, PlaybackState::kDraining},
+        AbortCase{"WhilePlayingAfterCanClose", 1000, false, true, PlaybackState::kPlaying},
+        AbortCase{"WhileDrainingAfterCanClose", 17000, false, true, PlaybackState::kDraining}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EngineTest, ClosingWhileIdleClosesTheMainWindowAtOnce) {

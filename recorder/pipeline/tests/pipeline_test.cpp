@@ -107,14 +107,13 @@ INSTANTIATE_TEST_SUITE_P(Moments, StopBeforeTheStartTest, ::testing::Values(fals
                            return info.param ? "InTheLoopsFirstTurn" : "BeforeTheLoop";
                          });
 
-// A close that cannot wait (the session ends) aborts the run, and so does the destruction of
-// the pipeline, even from a handler that the run's own loop dispatched: the capture closes at
-// once, the take stays in the temporary file as a complete compressed file, nothing is asked
-// and the loop leaves without another turn.
+// A close that cannot wait (the session ends) aborts the run: the capture closes at once, the
+// take stays in the temporary file as a complete compressed file, nothing is asked and the
+// loop leaves without another turn. A close asked for before is still posted as it leaves.
 struct AbortCase {
   const char* name;
   int64_t atMs;
-  bool destroy;
+  bool closeAsked;    // the frame asked CanClose first
   RecordState state;  // the pipeline's state at that moment
   int minFrames;      // frames the take holds at least
 };
@@ -134,11 +133,11 @@ TEST_P(AbortDuringRunTest, KeepsTheTakeClosesTheDeviceAndTheLoopLeaves) {
   rig.At(c.atMs, [&] {
     abortedAtMs = rig.clock.Ticks();
     EXPECT_EQ(rig.pipeline.State(), c.state);
-    if (c.destroy) {
-      rig.DestroyPipeline();
-    } else {
-      rig.pipeline.Abort();
+    if (c.closeAsked) {
+      EXPECT_FALSE(rig.pipeline.CanClose());
     }
+    rig.pipeline.Abort();
+    EXPECT_EQ(rig.card.OpenInputs(), 0u);
   });
   rig.Record();
 
@@ -152,8 +151,11 @@ TEST_P(AbortDuringRunTest, KeepsTheTakeClosesTheDeviceAndTheLoopLeaves) {
   EXPECT_EQ(rig.card.PreparedHeaders(), 0u);
   EXPECT_EQ(rig.view.dialogs, 0);
   EXPECT_TRUE(rig.prompter.Prompts().empty());
-  EXPECT_EQ(rig.mainWindowCloses, 0);
-  if (c.destroy) return;
+  if (c.closeAsked) {
+    EXPECT_GE(rig.mainWindowCloses, 1) << "the window closes once the loop has left";
+  } else {
+    EXPECT_EQ(rig.mainWindowCloses, 0);
+  }
   EXPECT_EQ(rig.pipeline.State(), RecordState::kIdle);
   EXPECT_FALSE(rig.pipeline.IsLoopRunning());
   EXPECT_TRUE(rig.view.recordEnabled);
@@ -161,10 +163,9 @@ TEST_P(AbortDuringRunTest, KeepsTheTakeClosesTheDeviceAndTheLoopLeaves) {
 
 INSTANTIATE_TEST_SUITE_P(
     Moments, AbortDuringRunTest,
-    ::testing::Values(AbortCase{"AbortInTheCountdown", 1500, false, RecordState::kCountdown, 0},
-                      AbortCase{"AbortWhileRecording", 4300, false, RecordState::kRecording, 25},
-                      AbortCase{"DestroyedInTheCountdown", 1500, true, RecordState::kCountdown, 0},
-                      AbortCase{"DestroyedWhileRecording", 4300, true, RecordState::kRecording,
+    ::testing::Values(AbortCase{"InTheCountdown", 1500, false, RecordState::kCountdown, 0},
+                      AbortCase{"WhileRecording", 4300, false, RecordState::kRecording, 25},
+                      AbortCase{"WhileRecordingAfterCanClose", 4300, true, RecordState::kRecording,
                                 25}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -12,7 +12,6 @@
 #include "codec/encoder.h"
 #include "codec/lsf_decoder.h"
 #include "codec/synthesis.h"
-#include "codec/trained_tables.h"
 #include "io/fault_stream.h"
 #include "io/memory_stream.h"
 #include "testsupport/test_speech.h"
@@ -500,22 +499,13 @@ TEST_F(DecoderTest, RandomStreamsDecodeToFiniteDeterministicOutput) {
 // prediction from them passes pi, at the shortest lag (19 1/3) with the largest pitch gain (about
 // 1.65), so that the excitation grows about 2.6 times per frame until the synthesis overflows.
 std::vector<std::vector<uint8_t>> CraftedFrames(std::mt19937& random, size_t count) {
-  auto highest = [](const auto& rows, auto value) {
-    uint32_t best = 0;
-    for (uint32_t i = 0; i < rows.size(); ++i)
-      if (value(rows[i]) > value(rows[best])) best = i;
-    return best;
-  };
-  auto last = [](const LsfVector& v) { return v[9]; };
-  const uint32_t full = highest(kLsfStage1Full, last) << 20 |
-                        highest(kLsfStage2Full[4], [](const auto& p) { return p[1]; });
-  const uint32_t half = highest(kLsfStage1Half, last) << 16 | highest(kLsfStage2Half, last);
+  const test::HighLsfWords lsf = test::HighestLastLsfWords();
   std::vector<std::vector<uint8_t>> frames;
   for (size_t i = 0; i < count; ++i) {
     const bool fullRate = i < 3;
     const FrameType type = fullRate ? FrameType::kFullRate : FrameType::kHalfRate;
     std::vector<int32_t> words = RandomWords(random, type);
-    words[0] = static_cast<int32_t>(fullRate ? full : half);
+    words[0] = static_cast<int32_t>(fullRate ? lsf.full : lsf.half);
     if (!fullRate) {
       words[1] = words[4] = 0;  // lag 19 1/3
       words[3] = words[6] = 5;  // pitch gain 0.211365 + 1.438342

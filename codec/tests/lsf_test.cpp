@@ -8,6 +8,7 @@
 #include "codec/lsf_decoder.h"
 #include "codec/status.h"
 #include "codec/trained_tables.h"
+#include "testsupport/test_streams.h"
 
 namespace vx {
 namespace {
@@ -250,33 +251,21 @@ TEST(LsfDecoderTest, ConcealmentRepeatsTheLastSetAndBacksOutItsCodeVector) {
 // frames with the highest last LSF predicts beyond pi; the decoded set must still lie inside
 // (0, pi).
 TEST(LsfDecoderTest, HalfRateAfterHighFullRateHistoryStaysInsideZeroToPi) {
-  auto highest = [](const auto& rows, auto last) {
-    uint32_t best = 0;
-    for (uint32_t i = 0; i < rows.size(); ++i)
-      if (last(rows[i]) > last(rows[best])) best = i;
-    return best;
-  };
-  auto lastLsf = [](const LsfVector& v) { return v[9]; };
-  const uint32_t fullStage1 = highest(kLsfStage1Full, lastLsf);
-  const uint32_t fullSplit5 = highest(kLsfStage2Full[4], [](const auto& p) { return p[1]; });
-  const uint32_t halfStage1 = highest(kLsfStage1Half, lastLsf);
-  const uint32_t halfRow = highest(kLsfStage2Half, lastLsf);
+  const test::HighLsfWords words = test::HighestLastLsfWords();
   LsfDecoderState state;
   ResetLsfDecoderState(state);
   LsfVector lsf;
   for (int i = 0; i < 3; ++i)
-    DecodeLsf(state, static_cast<int32_t>(fullStage1 << 20 | fullSplit5), FrameType::kFullRate,
-              false, lsf);
+    DecodeLsf(state, static_cast<int32_t>(words.full), FrameType::kFullRate, false, lsf);
+  // The half-rate code vector: stage-1 row, split 4 on LSFs 8-10.
   LsfHistory h = state.history;
-  h[0] = kLsfStage1Half[halfStage1];
-  for (size_t k = 7; k < 10; ++k) h[0][k] += kLsfStage2Half[halfRow][k];
-  const int sw =
-      LsfMaPrediction(kLsfPredictorHalf[1], h)[9] > LsfMaPrediction(kLsfPredictorHalf[0], h)[9] ? 1
-                                                                                                : 0;
-  ASSERT_GT(LsfMaPrediction(kLsfPredictorHalf[static_cast<size_t>(sw)], h)[9], 3.2f)
-      << "the prediction must overshoot";
-  const uint32_t word = static_cast<uint32_t>(sw) << 21 | halfStage1 << 16 | halfRow;
-  ASSERT_EQ(DecodeLsf(state, static_cast<int32_t>(word), FrameType::kHalfRate, false, lsf),
+  h[0] = kLsfStage1Half[(words.half >> 16) & 31];
+  for (size_t k = 7; k < 10; ++k) h[0][k] += kLsfStage2Half[words.half & 15][k];
+  const uint32_t sw =
+      LsfMaPrediction(kLsfPredictorHalf[1], h)[9] > LsfMaPrediction(kLsfPredictorHalf[0], h)[9];
+  ASSERT_GT(LsfMaPrediction(kLsfPredictorHalf[sw], h)[9], 3.2f) << "the prediction must overshoot";
+  ASSERT_EQ(DecodeLsf(state, static_cast<int32_t>(sw << 21 | words.half), FrameType::kHalfRate,
+                      false, lsf),
             kCodecOk);
   EXPECT_GT(lsf.front(), 0.0f);
   EXPECT_LT(lsf.back(), 3.14159274f);

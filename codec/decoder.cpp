@@ -70,6 +70,11 @@ int DecoderSession::DecodeFrame(std::span<const uint8_t> frame, std::span<int16_
   }
   FrameType type = *streamFrameType;
 
+  // A corrupt stream can drive the synthesis far beyond full scale, to infinities or NaN, which
+  // the excitation history and the filter memories would carry on into the frames after it;
+  // the session then starts over as at the start of a stream.
+  if (!SignalStateInRange()) DecoderReset();
+
   // Concealment: a lost frame repeats the words of the last good non-silence frame.
   const bool bad = badFrame != 0;
   FrameWords words{};
@@ -117,6 +122,11 @@ int DecoderSession::DecodeFrame(std::span<const uint8_t> frame, std::span<int16_
 
   frameCounter_ = frameCounter_ >= kFrameCounterWrap ? kFrameCounterRestart : frameCounter_ + 1;
   return status;
+}
+
+bool DecoderSession::SignalStateInRange() const {
+  return InSignalRange(excitation_) && InSignalRange(synthesisMemory_) &&
+         InSignalRange(resamplerMemory_) && PostfilterStateInRange(postfilter_);
 }
 
 void DecoderSession::DecodeSpeechSubframes(FrameType type, bool bad, const FrameWords& words,

@@ -42,6 +42,8 @@ class DecoderSession {
   // written). Nothing is decoded or written, and kCodecNoOutput returned, for an unsupported
   // rate ("Non-supported sampling rate.") or a pcm span too small for it ("Parameter error.");
   // likewise kCodecUnsupportedMode for an unknown stream type ("Wrong data.").
+  // A session whose signal state a corrupt stream drove out of range (beyond kSignalLimit, or
+  // infinite or NaN) is reset as by DecoderReset before the frame.
   int DecodeFrame(std::span<const uint8_t> frame, std::span<int16_t> pcm, int rate, int badFrame,
                   int streamType);
 
@@ -77,6 +79,9 @@ class DecoderSession {
   int PreviousLag() const { return previousLag_; }
   float SharpeningGain() const { return sharpeningGain_; }
   const PostfilterState& PostfilterView() const { return postfilter_; }
+  // False when the excitation history, a filter memory or the postfilter state has left the
+  // signal range (kSignalLimit) or holds an infinity or NaN: the next frame then resets.
+  bool SignalStateInRange() const;
   // Test hook: positions the frame counter, for example just below its wrap.
   void SetFrameCounterForTest(int32_t counter) { frameCounter_ = counter; }
 

@@ -1,6 +1,7 @@
 #include "codec/lsf.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "codec/portable_math.h"
 
@@ -44,7 +45,12 @@ bool StabiliseLsf(LsfVector& lsf) {
         moved = true;
       }
     }
-    if (!moved) return true;
+    // A spread set is ordered, so it lies inside (0, pi), where A(z) is minimum phase, when
+    // its ends do. A prediction from a corrupt history can leave that range.
+    if (!moved) {
+      if (lsf.front() > 0.0f && lsf.back() < std::numbers::pi_v<float>) return true;
+      break;
+    }
   }
   lsf = kUniformLsf;
   return false;

@@ -26,7 +26,8 @@ void AgeLsfHistory(LsfHistory& history);
 
 // Keeps neighbouring LSFs at least about 0.01 rad apart: up to four passes over the pairs
 // k = 2..10; a pair closer than 0.0095 is moved apart to exactly 0.01 around its midpoint.
-// If the fourth pass still moved a pair the set becomes kUniformLsf. Returns false then.
+// If the fourth pass still moved a pair, or the spread set does not lie inside (0, pi), the set
+// becomes kUniformLsf. Returns false then.
 bool StabiliseLsf(LsfVector& lsf);
 
 // LSF sets of the four quarters of a frame: P + (q + 1) (C - P) / 4 for q = 0..2, and C.

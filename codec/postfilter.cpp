@@ -15,13 +15,16 @@ namespace {
 constexpr int kFormantTaps = 15;
 
 // k_1 of the LPC set by the step-down recursion from order 10: k_i = -a_i, the lower-order
-// coefficients (a_j + k_i a_(i-j)) / (1 - k_i^2).
+// coefficients (a_j + k_i a_(i-j)) / (1 - k_i^2). A set that is not minimum phase (some k_i
+// not inside (-1, 1), only from a corrupt stream) gives 0, no tilt compensation, instead of
+// a division by zero or an unbounded k_1.
 float FirstReflectionCoefficient(const LpcCoefficients& lpc) {
   std::array<float, kLpcOrder + 1> a{};
   std::copy(lpc.begin(), lpc.end(), a.begin() + 1);
   for (int i = kLpcOrder; i >= 2; --i) {
     const float k = -a[static_cast<size_t>(i)];
     const float scale = 1.0f - k * k;
+    if (!(scale > 0.0f)) return 0.0f;
     std::array<float, kLpcOrder + 1> lower = a;
     for (int j = 1; j < i; ++j) {
       lower[static_cast<size_t>(j)] =
@@ -29,7 +32,7 @@ float FirstReflectionCoefficient(const LpcCoefficients& lpc) {
     }
     a = lower;
   }
-  return -a[1];
+  return std::abs(a[1]) < 1.0f ? -a[1] : 0.0f;
 }
 
 LpcCoefficients Expand(const LpcCoefficients& a, float gamma) {
@@ -141,6 +144,13 @@ void HighPass(PostfilterState& state, std::span<float> out) {
 void ResetPostfilter(PostfilterState& state) {
   state = PostfilterState{};
   FineInterpolationRows();
+}
+
+bool PostfilterStateInRange(const PostfilterState& state) {
+  return InSignalRange(state.pitchBuffer) && InSignalRange(state.longTermBuffer) &&
+         InSignalRange(state.synthesisMemory) &&
+         InSignalRange(std::array{state.tiltMemory, state.highPassInput, state.highPassOutput}) &&
+         std::isfinite(state.levelGain);
 }
 
 void Postfilter(PostfilterState& state, std::span<const float> synthesis,

@@ -30,6 +30,10 @@ struct PostfilterState {
 
 void ResetPostfilter(PostfilterState& state);
 
+// False when a buffer or memory holds a sample beyond kSignalLimit, an infinity or NaN, or the
+// level gain is not finite: the state a corrupt stream leaves after overflowing the synthesis.
+bool PostfilterStateInRange(const PostfilterState& state);
+
 // Postfilters one subframe (40 or 80 samples) of a speech or noise frame. `synthesis` is the
 // subframe's output of 1/A(z) (the reference level), `excitation` its excitation, `lpc` its
 // unexpanded LPC set and `t0` its integer pitch lag (0 when it has none). Noise frames skip

@@ -42,6 +42,11 @@ void SilenceExcitation(std::span<float> out, int32_t& seed) {
   }
 }
 
+bool InSignalRange(std::span<const float> samples) {
+  return std::all_of(samples.begin(), samples.end(),
+                     [](float x) { return std::fabs(x) <= kSignalLimit; });
+}
+
 int16_t FloatToPcm(float x) {
   if (x >= 32767.0f) return 32767;
   if (x <= -32768.0f) return -32768;

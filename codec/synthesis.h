@@ -21,6 +21,13 @@ void SynthesisFilter(const LpcCoefficients& a, std::span<const float> in, std::s
 constexpr int32_t kSilenceNoiseSeed = 1753;  // seed after a reset
 void SilenceExcitation(std::span<float> out, int32_t& seed);
 
+// The magnitude beyond which a signal on the 16-bit PCM scale (excitation, synthesis, filter
+// memories) counts as overflowed: 128 times full scale, which decoded speech stays far below.
+// Only a corrupt stream (an unstable filter, pitch gains above 1 repeated) gets there.
+constexpr float kSignalLimit = 4194304.0f;  // 2^22
+// True when every sample is a number of magnitude at most kSignalLimit (not infinite or NaN).
+bool InSignalRange(std::span<const float> samples);
+
 // Rounds halves away from zero and saturates at -32768 and 32767; a non-number gives 0.
 int16_t FloatToPcm(float x);
 void FloatToPcm(std::span<const float> in, std::span<int16_t> out);

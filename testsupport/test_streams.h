@@ -8,6 +8,7 @@
 
 #include "codec/frame_format.h"
 #include "codec/speech_header.h"
+#include "codec/trained_tables.h"
 
 namespace vx::test {
 
@@ -27,6 +28,26 @@ inline std::vector<int32_t> RandomWords(std::mt19937& random, FrameType type) {
     words.push_back(width == 0 ? 0 : static_cast<int32_t>(random() & ((uint32_t{1} << width) - 1)));
   }
   return words;
+}
+
+// LSF words (switch bit 0) of the code vectors with the highest last LSF: the full-rate word's
+// stage-1 row and split 5, the half-rate word's stage-1 row and split 4 (the other splits 0).
+// The half-rate predictor's weights sum to more than 1, so a half-rate frame of that word
+// after full-rate frames of theirs predicts its last LSF past pi.
+struct HighLsfWords {
+  uint32_t full = 0, half = 0;
+};
+inline HighLsfWords HighestLastLsfWords() {
+  auto highest = [](const auto& rows, auto value) {
+    uint32_t best = 0;
+    for (uint32_t i = 0; i < rows.size(); ++i)
+      if (value(rows[i]) > value(rows[best])) best = i;
+    return best;
+  };
+  auto last = [](const LsfVector& v) { return v[9]; };
+  return {highest(kLsfStage1Full, last) << 20 |
+              highest(kLsfStage2Full[4], [](const auto& pair) { return pair[1]; }),
+          highest(kLsfStage1Half, last) << 16 | highest(kLsfStage2Half, last)};
 }
 
 // A complete stream: prefix, header and the frames back to back.

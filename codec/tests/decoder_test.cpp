@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "codec/encoder.h"
 #include "codec/lsf_decoder.h"
 #include "codec/synthesis.h"
 #include "io/fault_stream.h"
 #include "io/memory_stream.h"
+#include "testsupport/test_speech.h"
 #include "testsupport/test_streams.h"
 
 namespace vx {
@@ -490,6 +492,61 @@ TEST_F(DecoderTest, RandomStreamsDecodeToFiniteDeterministicOutput) {
     for (float x : a.LastSynthesis()) ASSERT_TRUE(std::isfinite(x)) << "frame " << i;
     ASSERT_TRUE(std::isfinite(a.PostfilterView().levelGain)) << "frame " << i;
     ASSERT_TRUE(std::isfinite(a.PostfilterView().highPassOutput)) << "frame " << i;
+  }
+}
+
+// A crafted stream: full-rate frames with the highest last LSF, then half-rate frames whose
+// prediction from them passes pi, at the shortest lag (19 1/3) with the largest pitch gain (about
+// 1.65), so that the excitation grows about 2.6 times per frame until the synthesis overflows.
+std::vector<std::vector<uint8_t>> CraftedFrames(std::mt19937& random, size_t count) {
+  const test::HighLsfWords lsf = test::HighestLastLsfWords();
+  std::vector<std::vector<uint8_t>> frames;
+  for (size_t i = 0; i < count; ++i) {
+    const bool fullRate = i < 3;
+    const FrameType type = fullRate ? FrameType::kFullRate : FrameType::kHalfRate;
+    std::vector<int32_t> words = RandomWords(random, type);
+    words[0] = static_cast<int32_t>(fullRate ? lsf.full : lsf.half);
+    if (!fullRate) {
+      words[1] = words[4] = 0;  // lag 19 1/3
+      words[3] = words[6] = 5;  // pitch gain 0.211365 + 1.438342
+    }
+    frames.push_back(PackedFrame(type, words));
+  }
+  return frames;
+}
+
+// After crafted frames that overflow the signal state the output stays finite, and the valid
+// frames that follow decode exactly as in a fresh session: the largest PCM difference from the
+// fresh session's is 0 on every frame, from the first valid one.
+TEST_F(DecoderTest, ValidFramesAfterAnOverflowDecodeAsInAFreshSession) {
+  const std::vector<test::SpeechClip> clips = test::SampleClips();
+  ASSERT_FALSE(clips.empty());
+  EncoderSession encoder;
+  std::vector<std::vector<uint8_t>> valid;
+  std::array<uint8_t, kMaxFrameBytes> bytes;
+  for (size_t at = 0; at + kFrameSamples <= clips[0].samples.size() && valid.size() < 60;
+       at += kFrameSamples) {
+    const int n = encoder.EncodeFrame(
+        std::span<const int16_t>(clips[0].samples.data() + at, kFrameSamples), 8000, bytes, 1, 0);
+    valid.emplace_back(bytes.begin(), bytes.begin() + n);
+  }
+  for (int rate : {8000, 11000}) {
+    SCOPED_TRACE(rate);
+    std::mt19937 random(17);
+    DecoderSession session;
+    size_t crafted = 0;
+    for (const std::vector<uint8_t>& frame : CraftedFrames(random, 100)) {
+      Decode(session, frame, rate);
+      ++crafted;
+      for (float x : session.LastSynthesis()) ASSERT_TRUE(std::isfinite(x)) << crafted;
+      ASSERT_TRUE(std::isfinite(session.PostfilterView().levelGain)) << crafted;
+      ASSERT_TRUE(std::isfinite(session.PostfilterView().highPassOutput)) << crafted;
+      if (!session.SignalStateInRange()) break;
+    }
+    ASSERT_FALSE(session.SignalStateInRange()) << "the crafted frames must overflow";
+    DecoderSession fresh;
+    for (size_t i = 0; i < valid.size(); ++i)
+      ASSERT_EQ(Decode(session, valid[i], rate), Decode(fresh, valid[i], rate)) << "frame " << i;
   }
 }
 

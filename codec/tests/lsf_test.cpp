@@ -8,6 +8,7 @@
 #include "codec/lsf_decoder.h"
 #include "codec/status.h"
 #include "codec/trained_tables.h"
+#include "testsupport/test_streams.h"
 
 namespace vx {
 namespace {
@@ -48,6 +49,31 @@ TEST(LsfStabilityTest, FallsBackToTheUniformSetAfterFourPasses) {
   two[8] = two[7];
   EXPECT_TRUE(StabiliseLsf(two));
   for (size_t k = 1; k < two.size(); ++k) EXPECT_GE(two[k] - two[k - 1], 0.0095f);
+}
+
+TEST(LsfStabilityTest, SetsLeavingZeroToPiBecomeTheUniformSet) {
+  struct Case {
+    const char* name;
+    LsfVector lsf;
+    bool kept;
+  };
+  LsfVector spreadPastPi = Spaced(0.3f, 0.3f);
+  spreadPastPi[8] = 3.1410f;  // spreading this pair moves the last LSF to about 3.1461
+  spreadPastPi[9] = 3.1411f;
+  const Case cases[] = {
+      {"inside", Spaced(0.05f, 0.34f), true},
+      {"last beyond pi", Spaced(0.3f, 0.34f), false},
+      {"last at pi", Spaced(3.14159274f - 9 * 0.3f, 0.3f), false},
+      {"first below zero", Spaced(-0.05f, 0.3f), false},
+      {"first at zero", Spaced(0.0f, 0.3f), false},
+      {"spread past pi", spreadPastPi, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LsfVector lsf = c.lsf;
+    EXPECT_EQ(StabiliseLsf(lsf), c.kept);
+    EXPECT_EQ(lsf, c.kept ? c.lsf : kUniformLsf);
+  }
 }
 
 TEST(LsfToLpcTest, UniformSetGivesTheFlatFilter) {
@@ -219,6 +245,31 @@ TEST(LsfDecoderTest, ConcealmentRepeatsTheLastSetAndBacksOutItsCodeVector) {
   const LsfVector again = LsfMaPrediction(LsfPredictorWeights(true, before.previousSwitch), h);
   for (size_t k = 0; k < 10; ++k) EXPECT_NEAR(again[k], before.decoded[k], 1e-5f);
   EXPECT_EQ(state.history[2], before.history[1]);
+}
+
+// Half-rate prediction weights sum to more than 1, so a half-rate frame after full-rate
+// frames with the highest last LSF predicts beyond pi; the decoded set must still lie inside
+// (0, pi).
+TEST(LsfDecoderTest, HalfRateAfterHighFullRateHistoryStaysInsideZeroToPi) {
+  const test::HighLsfWords words = test::HighestLastLsfWords();
+  LsfDecoderState state;
+  ResetLsfDecoderState(state);
+  LsfVector lsf;
+  for (int i = 0; i < 3; ++i)
+    DecodeLsf(state, static_cast<int32_t>(words.full), FrameType::kFullRate, false, lsf);
+  // The half-rate code vector: stage-1 row, split 4 on LSFs 8-10.
+  LsfHistory h = state.history;
+  h[0] = kLsfStage1Half[(words.half >> 16) & 31];
+  for (size_t k = 7; k < 10; ++k) h[0][k] += kLsfStage2Half[words.half & 15][k];
+  const uint32_t sw =
+      LsfMaPrediction(kLsfPredictorHalf[1], h)[9] > LsfMaPrediction(kLsfPredictorHalf[0], h)[9];
+  ASSERT_GT(LsfMaPrediction(kLsfPredictorHalf[sw], h)[9], 3.2f) << "the prediction must overshoot";
+  ASSERT_EQ(DecodeLsf(state, static_cast<int32_t>(sw << 21 | words.half), FrameType::kHalfRate,
+                      false, lsf),
+            kCodecOk);
+  EXPECT_GT(lsf.front(), 0.0f);
+  EXPECT_LT(lsf.back(), 3.14159274f);
+  for (size_t k = 1; k < 10; ++k) EXPECT_GE(lsf[k] - lsf[k - 1], 0.0095f) << k;
 }
 
 TEST(LsfDecoderTest, ConcealmentRightAfterResetRepeatsTheUniformSet) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -144,6 +145,71 @@ TEST(PostfilterTest, RefinedLagOutsideTheRangeDisablesTheLongTermFilter) {
     const std::vector<float> without = FilterSubframe(copy, e, 0, FrameType::kFullRate);
     EXPECT_EQ(withLag != without, c.filtered);
   }
+}
+
+// A set that is not minimum phase (only from a corrupt stream) meets a reflection coefficient
+// of magnitude 1 or more in the step-down recursion of the tilt compensation; the subframe is
+// still filtered to finite numbers.
+TEST(PostfilterTest, NonMinimumPhaseSetsGiveFiniteOutput) {
+  struct Case {
+    const char* name;
+    size_t index;  // the one nonzero coefficient a_(index + 1)
+    float value;
+  };
+  const Case cases[] = {
+      {"k10 = -1", 9, 1.0f}, {"k10 = 1", 9, -1.0f}, {"k10 = -2", 9, 2.0f}, {"k9 = -1", 8, 1.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LpcCoefficients lpc{};
+    lpc[c.index] = c.value;
+    PostfilterState state;
+    ResetPostfilter(state);
+    const std::vector<float> e = Periodic(45, 40, 11);
+    std::vector<float> synthesis(40), out(40);
+    std::array<float, kLpcOrder> memory{};
+    SynthesisFilter(lpc, e, synthesis, memory, false);
+    Postfilter(state, synthesis, e, lpc, 45, FrameType::kFullRate, out);
+    for (float x : out) ASSERT_TRUE(std::isfinite(x));
+    EXPECT_TRUE(PostfilterStateInRange(state));
+  }
+}
+
+TEST(PostfilterTest, StateOutOfRangeIsRecognised) {
+  struct Case {
+    const char* name;
+    float PostfilterState::*member;
+    float value;
+    bool inRange;
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const Case cases[] = {
+      {"tilt memory at the limit", &PostfilterState::tiltMemory, -kSignalLimit, true},
+      {"tilt memory beyond the limit", &PostfilterState::tiltMemory, 2 * kSignalLimit, false},
+      {"high-pass input NaN", &PostfilterState::highPassInput, nan, false},
+      {"high-pass output infinite", &PostfilterState::highPassOutput, -inf, false},
+      {"large level gain", &PostfilterState::levelGain, 1e20f, true},
+      {"level gain infinite", &PostfilterState::levelGain, inf, false},
+      {"level gain NaN", &PostfilterState::levelGain, nan, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PostfilterState state;
+    ResetPostfilter(state);
+    state.*c.member = c.value;
+    EXPECT_EQ(PostfilterStateInRange(state), c.inRange);
+  }
+  // Buffers and memories alike.
+  for (auto buffer : {&PostfilterState::pitchBuffer, &PostfilterState::longTermBuffer}) {
+    PostfilterState state;
+    ResetPostfilter(state);
+    (state.*buffer)[kPostfilterPast - 1] = nan;
+    EXPECT_FALSE(PostfilterStateInRange(state));
+  }
+  PostfilterState state;
+  ResetPostfilter(state);
+  state.synthesisMemory[kLpcOrder - 1] = inf;
+  EXPECT_FALSE(PostfilterStateInRange(state));
 }
 
 }  // namespace

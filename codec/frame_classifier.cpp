@@ -13,6 +13,12 @@ constexpr double kQuietSubframeEnergy = 2000000.0;
 constexpr double kSilenceFrameEnergy = 64000.0;  // RMS 20
 constexpr float kVoicedGain = 0.7f;
 constexpr uint32_t kSlowAveragingAfter = 50;
+// Frames above the silence level that stay speech after a clear speech frame (at least twice
+// the threshold amplitude): the quiet ends of words fall below the threshold but are still
+// speech, and coded as noise they lose their spectrum and most of their level. Background
+// that only crosses the threshold now and then does not start the hangover.
+constexpr int kHangoverFrames = 6;
+constexpr double kHangoverStartAmplitude = 2.0;  // times the threshold
 
 }  // namespace
 
@@ -82,10 +88,21 @@ FrameType ClassifyFrame(ActivityDetector& detector, std::span<const float, 160> 
 
   if (!detect) return FrameType::kFullRate;
   const double t = ActivityThreshold(detector);
-  if (160.0 * t * t < total) return FrameType::kFullRate;
   // A single loud subframe (an onset) keeps the frame as speech.
-  if (*std::max_element(energy.begin(), energy.end()) > 360.0 * t * t) return FrameType::kFullRate;
-  return total < kSilenceFrameEnergy ? FrameType::kSilence : FrameType::kNoise;
+  if (160.0 * t * t < total || *std::max_element(energy.begin(), energy.end()) > 360.0 * t * t) {
+    const double start = kHangoverStartAmplitude * t;
+    if (total > 160.0 * start * start) detector.hangover = kHangoverFrames;
+    return FrameType::kFullRate;
+  }
+  if (total < kSilenceFrameEnergy) {
+    detector.hangover = 0;
+    return FrameType::kSilence;
+  }
+  if (detector.hangover > 0) {
+    --detector.hangover;
+    return FrameType::kFullRate;
+  }
+  return FrameType::kNoise;
 }
 
 }  // namespace vx

@@ -17,8 +17,11 @@ constexpr uint32_t kSlowAveragingAfter = 50;
 // the threshold amplitude): the quiet ends of words fall below the threshold but are still
 // speech, and coded as noise they lose their spectrum and most of their level. Background
 // that only crosses the threshold now and then does not start the hangover.
+// The hangover also covers frames below the silence level down to RMS 10: coded as silence,
+// a word's last frames would drop to the generator noise's level, 15 dB below them.
 constexpr int kHangoverFrames = 6;
 constexpr double kHangoverStartAmplitude = 2.0;  // times the threshold
+constexpr double kHangoverEndEnergy = 16000.0;   // RMS 10
 
 }  // namespace
 
@@ -94,15 +97,12 @@ FrameType ClassifyFrame(ActivityDetector& detector, std::span<const float, 160> 
     if (total > 160.0 * start * start) detector.hangover = kHangoverFrames;
     return FrameType::kFullRate;
   }
-  if (total < kSilenceFrameEnergy) {
-    detector.hangover = 0;
-    return FrameType::kSilence;
-  }
-  if (detector.hangover > 0) {
+  if (detector.hangover > 0 && total >= kHangoverEndEnergy) {
     --detector.hangover;
     return FrameType::kFullRate;
   }
-  return FrameType::kNoise;
+  detector.hangover = 0;
+  return total < kSilenceFrameEnergy ? FrameType::kSilence : FrameType::kNoise;
 }
 
 }  // namespace vx

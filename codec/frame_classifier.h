@@ -20,7 +20,7 @@ struct ActivityDetector {
   double speechLevel = 10786899.6;  // running mean energy of a 40-sample speech subframe
   double noiseLevel = 0.0;          // the same for the background
   bool loud = false;                // the previous frame was loud
-  int hangover = 0;                 // frames above silence still coded as speech
+  int hangover = 0;                 // frames still coded as speech after speech
 };
 
 // Threshold amplitude (per-sample RMS) below which a frame is background: 20 or 50 until
@@ -32,8 +32,8 @@ int ActivityThreshold(const ActivityDetector& detector);
 // energies and the voicing gains of its two halves (>= 0.7 is voiced), after updating the
 // levels and counts. Returns kFullRate for speech, kNoise or kSilence; always kFullRate when
 // `detect` is false (the levels still adapt). After a speech frame of at least twice the
-// threshold amplitude the next 6 frames that are not silence stay speech (hangover); a
-// silence frame ends the hangover.
+// threshold amplitude the next 6 frames of RMS 10 or more stay speech (hangover); a quieter
+// frame ends the hangover.
 FrameType ClassifyFrame(ActivityDetector& detector, std::span<const float, 160> speech,
                         const std::array<float, 2>& voicing, bool detect);
 

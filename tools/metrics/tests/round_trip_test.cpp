@@ -11,7 +11,7 @@ namespace {
 
 // The bundled sample coded with the activity decision on, at both rates: the weighted
 // segmental SNR and the LSF spectral distortion of the round trip stay near the figures of
-// today's encoder searches (full rate 9.99 dB and 0.928 dB, half rate 7.51 dB and 1.290 dB).
+// today's encoder searches (full rate 10.01 dB and 0.930 dB, half rate 7.47 dB and 1.294 dB).
 // The limits leave 0.2 dB of SNR and 0.03 dB of distortion, so a search that still decodes in
 // lock step but finds worse codes fails here.
 TEST(RoundTripTest, BundledSampleKeepsItsQuality) {

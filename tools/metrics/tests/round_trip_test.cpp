@@ -11,7 +11,7 @@ namespace {
 
 // The bundled sample coded with the activity decision on, at both rates: the weighted
 // segmental SNR and the LSF spectral distortion of the round trip stay near the figures of
-// today's encoder searches (full rate 10.01 dB and 0.930 dB, half rate 7.47 dB and 1.294 dB).
+// today's encoder searches (full rate 9.95 dB and 0.847 dB, half rate 7.69 dB and 1.217 dB).
 // The limits leave 0.2 dB of SNR and 0.03 dB of distortion, so a search that still decodes in
 // lock step but finds worse codes fails here.
 TEST(RoundTripTest, BundledSampleKeepsItsQuality) {
@@ -25,7 +25,7 @@ TEST(RoundTripTest, BundledSampleKeepsItsQuality) {
     double maxDistortionDb;
   };
   for (const Case& c :
-       {Case{0, FrameType::kFullRate, 9.8, 0.96}, Case{1, FrameType::kHalfRate, 7.3, 1.32}}) {
+       {Case{0, FrameType::kFullRate, 9.75, 0.88}, Case{1, FrameType::kHalfRate, 7.5, 1.25}}) {
     SCOPED_TRACE(c.rateMode == 1 ? "half rate" : "full rate");
     const RoundTripFigures figures = MeasureRoundTrip(pcm, c.rateMode, 1);
     const FrameTypeFigures all = figures.All();

@@ -1,69 +1,96 @@
-// quality_report: codes recorded speech at full and half rate and prints what the codec does
-// to it: the LSF spectral distortion of the quantiser (mean, share of frames from 2 to 4 dB,
-// share above 4 dB) and the segmental SNR of the round trip.
+// quality_report: codes recorded speech at full and half rate, with and without the activity
+// decision, and prints what the codec does to it, per voice and per frame type.
 //
-//   quality_report [--split validation|training|all] [--detect 0|1] PATH...
+//   quality_report [--split validation|training|all] PATH...
 //
 // A PATH that is a folder contributes its WAV files of the chosen split (default
-// validation, see tools/metrics/speech_corpus.h); a PATH that is a file is always measured.
-// Every frame is coded, decoded by a DecoderSession from the coded bytes, and measured
-// against the encoder's high-pass-filtered input of that frame: the spectral distortion
-// between the frame's unquantised LSF set and the LSF set the decoder rebuilt (speech frames
-// only), and the SNR of the decoder's synthesis before the postfilter. Frames quieter than
-// RMS 20 (pauses) are left out of both measures.
+// validation, see tools/metrics/speech_corpus.h), grouped by voice: the first folder below
+// the root. A PATH that is a file is always measured and is its own voice. For each voice,
+// rate and activity decision ("fixed": every frame speech; "detect": the programs' default)
+// one line per frame type that occurred and one for all frames:
+//   frames    frames of the type
+//   active    those at RMS 20 or above; the measures below are over these
+//   SD dB     mean LSF spectral distortion, unquantised against decoded (not silence)
+//   >2 dB %   share of those frames above 2 dB
+//   wSNR dB   segmental SNR of the perceptually weighted signal (tools/metrics/round_trip.h)
+//   SNR dB    segmental SNR of the synthesis before the postfilter
+//   level dB  mean decoded-to-input energy ratio
+//   bit/s     coded rate of the whole stream (on the "all" line)
 #include <array>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "codec/decoder.h"
-#include "codec/encoder.h"
-#include "codec/lsf.h"
-#include "tools/metrics/lpc_distortion.h"
-#include "tools/metrics/segmental_snr.h"
+#include "tools/metrics/round_trip.h"
 #include "tools/metrics/speech_corpus.h"
 
 namespace {
 
+using vx::FrameType;
 using vx::metrics::CorpusSplit;
+using vx::metrics::FrameTypeFigures;
+using vx::metrics::RoundTripFigures;
 
-struct RateFigures {
-  vx::metrics::DistortionSummary distortion;
-  vx::metrics::SegmentalSnr snr;
+// [rate mode][detect]
+using VoiceFigures = std::array<std::array<RoundTripFigures, 2>, 2>;
+
+struct Voice {
+  size_t files = 0;
+  size_t samples = 0;
+  VoiceFigures figures;
 };
 
-bool Active(std::span<const float> frame) {
-  double energy = 0.0;
-  for (float x : frame) energy += static_cast<double>(x) * x;
-  const double rms = vx::metrics::SegmentalSnr::kDefaultMinRms;
-  return energy >= rms * rms * static_cast<double>(frame.size());
+void Merge(Voice& into, const Voice& from) {
+  into.files += from.files;
+  into.samples += from.samples;
+  for (size_t r = 0; r < 2; ++r)
+    for (size_t d = 0; d < 2; ++d) into.figures[r][d].Merge(from.figures[r][d]);
 }
 
-void Measure(const std::vector<int16_t>& pcm, int rateMode, int detect, RateFigures& figures) {
-  vx::EncoderSession encoder;
-  vx::DecoderSession decoder;
-  std::array<uint8_t, 20> frame{};
-  std::array<int16_t, vx::kFrameSamples> out{};
-  for (size_t at = 0; at + vx::kFrameSamples <= pcm.size(); at += vx::kFrameSamples) {
-    const int bytes =
-        encoder.EncodeFrame(std::span<const int16_t>(pcm.data() + at, vx::kFrameSamples), 8000,
-                            frame, detect, rateMode);
-    decoder.DecodeFrame(std::span<const uint8_t>(frame.data(), static_cast<size_t>(bytes)), out,
-                        8000, 0, 1);
-    if (!Active(encoder.LastSpeech())) continue;
-    figures.snr.AddSegment(encoder.LastSpeech(), decoder.LastSynthesis());
-    const vx::FrameType type = encoder.LastFrameType();
-    if (type == vx::FrameType::kFullRate || type == vx::FrameType::kHalfRate)
-      figures.distortion.Add(vx::metrics::LsfSpectralDistortionDb(encoder.UnquantisedLsf()[3],
-                                                                  decoder.LsfState().decoded));
+void PrintLine(const char* rate, const char* decision, const char* type, const FrameTypeFigures& f,
+               double bitsPerSecond) {
+  std::printf("%-4s  %-6s  %-7s  %6zu  %6zu", rate, decision, type, f.frames, f.active);
+  if (f.distortion.Frames() > 0)
+    std::printf("  %6.3f  %7.2f", f.distortion.MeanDb(),
+                100.0 * (f.distortion.ShareBetween2And4() + f.distortion.ShareAbove4()));
+  else
+    std::printf("  %6s  %7s", "-", "-");
+  if (f.active > 0)
+    std::printf("  %7.2f  %6.2f  %8.2f", f.weightedSnr.MeanDb(), f.snr.MeanDb(), f.LevelDb());
+  else
+    std::printf("  %7s  %6s  %8s", "-", "-", "-");
+  if (bitsPerSecond > 0.0) std::printf("  %6.0f", bitsPerSecond);
+  std::printf("\n");
+}
+
+void PrintVoice(const std::string& name, const Voice& voice) {
+  std::printf("\n%s: %zu files, %.1f s\n", name.c_str(), voice.files,
+              static_cast<double>(voice.samples) / 8000.0);
+  std::printf(
+      "rate  decision  type     frames  active   SD dB  >2 dB %%  wSNR dB  SNR dB  level dB  "
+      "bit/s\n");
+  const char* rates[] = {"full", "half"};
+  const char* decisions[] = {"fixed", "detect"};
+  const std::array<std::pair<FrameType, const char*>, 4> types = {
+      {{FrameType::kFullRate, "speech"},
+       {FrameType::kHalfRate, "speech"},
+       {FrameType::kNoise, "noise"},
+       {FrameType::kSilence, "silence"}}};
+  for (size_t r = 0; r < 2; ++r) {
+    for (size_t d = 0; d < 2; ++d) {
+      const RoundTripFigures& f = voice.figures[r][d];
+      for (const auto& [type, typeName] : types)
+        if (f.Of(type).frames > 0) PrintLine(rates[r], decisions[d], typeName, f.Of(type), 0.0);
+      PrintLine(rates[r], decisions[d], "all", f.All(), f.BitsPerSecond());
+    }
   }
 }
 
 int Usage() {
-  std::fprintf(stderr,
-               "usage: quality_report [--split validation|training|all] [--detect 0|1] PATH...\n");
+  std::fprintf(stderr, "usage: quality_report [--split validation|training|all] PATH...\n");
   return 2;
 }
 
@@ -72,7 +99,6 @@ int Usage() {
 int main(int argc, char** argv) {
   CorpusSplit split = CorpusSplit::kValidation;
   const char* splitName = "validation";
-  int detect = 0;
   std::vector<std::string> roots;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -86,10 +112,6 @@ int main(int argc, char** argv) {
         split = CorpusSplit::kAll;
       else
         return Usage();
-    } else if (arg == "--detect" && i + 1 < argc) {
-      const std::string value = argv[++i];
-      if (value != "0" && value != "1") return Usage();
-      detect = value == "1";
     } else if (!arg.empty() && arg[0] == '-') {
       return Usage();
     } else {
@@ -98,8 +120,7 @@ int main(int argc, char** argv) {
   }
   if (roots.empty()) return Usage();
 
-  std::array<RateFigures, 2> figures;  // full rate, half rate
-  size_t files = 0, samples = 0;
+  std::map<std::string, Voice> voices;
   for (const std::string& root : roots) {
     std::string error;
     const auto list = vx::metrics::ListCorpus(root, split, error);
@@ -115,26 +136,26 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quality_report: skipped %s\n", error.c_str());
         continue;
       }
-      ++files;
-      samples += pcm.size();
+      Voice& voice = voices[file.key.substr(0, file.key.find('/'))];
+      ++voice.files;
+      voice.samples += pcm.size();
       for (int rateMode = 0; rateMode < 2; ++rateMode)
-        Measure(pcm, rateMode, detect, figures[static_cast<size_t>(rateMode)]);
+        for (int detect = 0; detect < 2; ++detect)
+          voice.figures[static_cast<size_t>(rateMode)][static_cast<size_t>(detect)].Merge(
+              vx::metrics::MeasureRoundTrip(pcm, rateMode, detect));
     }
   }
-  if (files == 0) {
+  if (voices.empty()) {
     std::fprintf(stderr, "quality_report: nothing measured\n");
     return 1;
   }
 
-  std::printf("%zu files, %.1f s of speech (folders: %s split), detect %d\n", files,
-              static_cast<double>(samples) / 8000.0, splitName, detect);
-  std::printf("rate  SD frames  SD mean dB  2-4 dB %%  >4 dB %%  segments  segSNR dB\n");
-  const char* names[] = {"full", "half"};
-  for (size_t r = 0; r < figures.size(); ++r) {
-    const RateFigures& f = figures[r];
-    std::printf("%-4s  %9zu  %10.3f  %8.2f  %7.3f  %8zu  %9.2f\n", names[r], f.distortion.Frames(),
-                f.distortion.MeanDb(), 100.0 * f.distortion.ShareBetween2And4(),
-                100.0 * f.distortion.ShareAbove4(), f.snr.Segments(), f.snr.MeanDb());
+  std::printf("%s split\n", splitName);
+  Voice all;
+  for (const auto& [name, voice] : voices) {
+    PrintVoice(name, voice);
+    Merge(all, voice);
   }
+  if (voices.size() > 1) PrintVoice("all voices", all);
   return 0;
 }

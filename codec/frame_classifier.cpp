@@ -13,6 +13,15 @@ constexpr double kQuietSubframeEnergy = 2000000.0;
 constexpr double kSilenceFrameEnergy = 64000.0;  // RMS 20
 constexpr float kVoicedGain = 0.7f;
 constexpr uint32_t kSlowAveragingAfter = 50;
+// Frames above the silence level that stay speech after a clear speech frame (at least twice
+// the threshold amplitude): the quiet ends of words fall below the threshold but are still
+// speech, and coded as noise they lose their spectrum and most of their level. Background
+// that only crosses the threshold now and then does not start the hangover.
+// The hangover also covers frames below the silence level down to RMS 10: coded as silence,
+// a word's last frames would drop to the generator noise's level, 15 dB below them.
+constexpr int kHangoverFrames = 6;
+constexpr double kHangoverStartAmplitude = 2.0;  // times the threshold
+constexpr double kHangoverEndEnergy = 16000.0;   // RMS 10
 
 }  // namespace
 
@@ -82,9 +91,17 @@ FrameType ClassifyFrame(ActivityDetector& detector, std::span<const float, 160> 
 
   if (!detect) return FrameType::kFullRate;
   const double t = ActivityThreshold(detector);
-  if (160.0 * t * t < total) return FrameType::kFullRate;
   // A single loud subframe (an onset) keeps the frame as speech.
-  if (*std::max_element(energy.begin(), energy.end()) > 360.0 * t * t) return FrameType::kFullRate;
+  if (160.0 * t * t < total || *std::max_element(energy.begin(), energy.end()) > 360.0 * t * t) {
+    const double start = kHangoverStartAmplitude * t;
+    if (total > 160.0 * start * start) detector.hangover = kHangoverFrames;
+    return FrameType::kFullRate;
+  }
+  if (detector.hangover > 0 && total >= kHangoverEndEnergy) {
+    --detector.hangover;
+    return FrameType::kFullRate;
+  }
+  detector.hangover = 0;
   return total < kSilenceFrameEnergy ? FrameType::kSilence : FrameType::kNoise;
 }
 

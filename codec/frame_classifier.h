@@ -12,14 +12,15 @@
 namespace vx {
 
 struct ActivityDetector {
-  uint32_t subframes = 0;      // 4 per classified frame
-  uint32_t loudVoiced = 0;     // loud voiced subframes (they update the speech level)
+  uint32_t subframes = 0;   // 4 per classified frame
+  uint32_t loudVoiced = 0;  // loud voiced subframes (they update the speech level)
   uint32_t loudUnvoiced = 0;
   uint32_t quietVoiced = 0;
-  uint32_t quietUnvoiced = 0;  // quiet unvoiced subframes (they update the noise level)
+  uint32_t quietUnvoiced = 0;       // quiet unvoiced subframes (they update the noise level)
   double speechLevel = 10786899.6;  // running mean energy of a 40-sample speech subframe
   double noiseLevel = 0.0;          // the same for the background
   bool loud = false;                // the previous frame was loud
+  int hangover = 0;                 // frames still coded as speech after speech
 };
 
 // Threshold amplitude (per-sample RMS) below which a frame is background: 20 or 50 until
@@ -30,7 +31,9 @@ int ActivityThreshold(const ActivityDetector& detector);
 // Classifies the coded frame (160 high-pass-filtered samples) from its four subframe
 // energies and the voicing gains of its two halves (>= 0.7 is voiced), after updating the
 // levels and counts. Returns kFullRate for speech, kNoise or kSilence; always kFullRate when
-// `detect` is false (the levels still adapt).
+// `detect` is false (the levels still adapt). After a speech frame of at least twice the
+// threshold amplitude the next 6 frames of RMS 10 or more stay speech (hangover); a quieter
+// frame ends the hangover.
 FrameType ClassifyFrame(ActivityDetector& detector, std::span<const float, 160> speech,
                         const std::array<float, 2>& voicing, bool detect);
 

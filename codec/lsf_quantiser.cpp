@@ -1,5 +1,7 @@
 #include "codec/lsf_quantiser.h"
 
+#include <array>
+
 namespace vx {
 
 namespace {
@@ -25,61 +27,97 @@ struct Candidate {
   LsfVector code{};     // code vector: stage 1 plus the chosen stage 2 parts
 };
 
-Candidate SearchStages(const LsfVector& target, const LsfVector& w, FrameType type,
-                       const LsfCodebooks& books) {
+// Stage-1 rows whose completion with stage 2 is tried, nearest first: the row nearest the
+// target is not always the best start for the second stage, so the word with the least
+// error over both stages is kept.
+constexpr size_t kStage1Candidates = 8;
+
+// Completes stage-1 row `first` with the nearest stage-2 part of each split; `error` gets the
+// weighted error that remains over all coefficients.
+Candidate CompleteStages(const LsfVector& target, const LsfVector& w, FrameType type,
+                         const LsfCodebooks& books, size_t first, double& error) {
   Candidate best;
-  size_t first = 0;
-  double firstError = 0.0;
-  for (size_t i = 0; i < books.stage1.size(); ++i) {
-    const double error = WeightedError(w, target, books.stage1[i], 0, kLpcOrder);
-    if (i == 0 || error < firstError) {
-      first = i;
-      firstError = error;
-    }
-  }
   best.code = books.stage1[first];
   LsfVector remainder;
   for (size_t k = 0; k < kLpcOrder; ++k) remainder[k] = target[k] - best.code[k];
 
   if (type == FrameType::kFullRate) {
+    error = 0.0;
     best.fields = static_cast<uint32_t>(first) << 20;
     for (size_t s = 0; s < books.stage2Pairs.size(); ++s) {
       size_t chosen = 0;
       double chosenError = 0.0;
       for (size_t i = 0; i < books.stage2Pairs[s].size(); ++i) {
-        double error = 0.0;
+        double e = 0.0;
         for (size_t j = 0; j < 2; ++j) {
           const double d = static_cast<double>(remainder[2 * s + j]) - books.stage2Pairs[s][i][j];
-          error += w[2 * s + j] * d * d;
+          e += w[2 * s + j] * d * d;
         }
-        if (i == 0 || error < chosenError) {
+        if (i == 0 || e < chosenError) {
           chosen = i;
-          chosenError = error;
+          chosenError = e;
         }
       }
       best.code[2 * s] += books.stage2Pairs[s][chosen][0];
       best.code[2 * s + 1] += books.stage2Pairs[s][chosen][1];
       best.fields |= static_cast<uint32_t>(chosen) << (16 - 4 * s);
+      error += chosenError;
     }
   } else if (type == FrameType::kHalfRate) {
+    error = 0.0;
     best.fields = static_cast<uint32_t>(first) << 16;
     for (size_t s = 0; s < kHalfSplits.size(); ++s) {
       size_t chosen = 0;
       double chosenError = 0.0;
       for (size_t i = 0; i < books.stage2Matrix.size(); ++i) {
-        const double error = WeightedError(w, remainder, books.stage2Matrix[i],
-                                           kHalfSplits[s].first, kHalfSplits[s].count);
-        if (i == 0 || error < chosenError) {
+        const double e = WeightedError(w, remainder, books.stage2Matrix[i], kHalfSplits[s].first,
+                                       kHalfSplits[s].count);
+        if (i == 0 || e < chosenError) {
           chosen = i;
-          chosenError = error;
+          chosenError = e;
         }
       }
       for (size_t k = kHalfSplits[s].first; k < kHalfSplits[s].first + kHalfSplits[s].count; ++k)
         best.code[k] += books.stage2Matrix[chosen][k];
       best.fields |= static_cast<uint32_t>(chosen) << (12 - 4 * s);
+      error += chosenError;
     }
   } else {
+    error = WeightedError(w, target, best.code, 0, kLpcOrder);
     best.fields = static_cast<uint32_t>(first);
+  }
+  return best;
+}
+
+Candidate SearchStages(const LsfVector& target, const LsfVector& w, FrameType type,
+                       const LsfCodebooks& books) {
+  // The nearest stage-1 rows, nearest first (the lower row among equals).
+  std::array<size_t, kStage1Candidates> rows{};
+  std::array<double, kStage1Candidates> rowErrors{};
+  // Noise frames have no second stage: the nearest row is the answer.
+  const size_t keep = type == FrameType::kNoise ? 1 : kStage1Candidates;
+  size_t kept = 0;
+  for (size_t i = 0; i < books.stage1.size(); ++i) {
+    const double error = WeightedError(w, target, books.stage1[i], 0, kLpcOrder);
+    if (kept == keep && error >= rowErrors[kept - 1]) continue;
+    size_t at = kept < keep ? kept++ : kept - 1;
+    while (at > 0 && error < rowErrors[at - 1]) {
+      rows[at] = rows[at - 1];
+      rowErrors[at] = rowErrors[at - 1];
+      --at;
+    }
+    rows[at] = i;
+    rowErrors[at] = error;
+  }
+  Candidate best;
+  double bestError = 0.0;
+  for (size_t r = 0; r < kept; ++r) {
+    double error = 0.0;
+    const Candidate candidate = CompleteStages(target, w, type, books, rows[r], error);
+    if (r == 0 || error < bestError) {
+      best = candidate;
+      bestError = error;
+    }
   }
   return best;
 }

@@ -185,9 +185,12 @@ TEST(EncoderFrameTest, RateModeSwitchingChangesOnlySpeechFrames) {
   }
 }
 
-// Quiet background teaches the detector a threshold of 50, so its frames code as noise; one
-// loud 40-sample burst inside the coded frame 20 makes that frame speech, and the background
-// after it codes as noise again.
+// Quiet background teaches the detector a threshold of 50, so its frames code as noise (from
+// frame 19: the first frames are speech under the starting threshold of 20, and their
+// hangover runs six frames past it); one loud 40-sample burst at the end of the coded frame 20
+// makes that frame speech and starts the hangover (it is well above twice the threshold),
+// frame 21 is speech by its own level (the burst's tail through the pre-filter), the six
+// frames after it stay speech and the background codes as noise again.
 TEST(EncoderFrameTest, OneLoudSubframeMakesAQuietFrameSpeech) {
   std::vector<int16_t> input = Background(160 * 32, 40.0f, 7);
   const std::vector<int16_t> burst = Background(40, 400.0f, 8);
@@ -195,14 +198,10 @@ TEST(EncoderFrameTest, OneLoudSubframeMakesAQuietFrameSpeech) {
   std::copy(burst.begin(), burst.end(), input.begin() + 160 * 20 + 20);
   const Frames frames = EncodeFresh(input, 8000, 1, 0);
   ASSERT_EQ(frames.size(), 32u);
-  for (size_t f = 14; f < frames.size(); ++f) {
+  for (size_t f = 19; f < frames.size(); ++f) {
     SCOPED_TRACE("frame " + std::to_string(f));
-    const bool aroundBurst = f >= 20 && f <= 22;
-    if (f == 20) {
-      EXPECT_EQ(FrameTypeOf(frames[f][0]), FrameType::kFullRate);
-    } else if (!aroundBurst) {
-      EXPECT_EQ(FrameTypeOf(frames[f][0]), FrameType::kNoise);
-    }
+    EXPECT_EQ(FrameTypeOf(frames[f][0]),
+              f >= 20 && f <= 27 ? FrameType::kFullRate : FrameType::kNoise);
   }
 }
 

@@ -19,12 +19,11 @@ namespace vx {
 
 // One decoded stream: every state that survives from one frame to the next, the codec version
 // that selects the pitch interpolation rows, and the file-level reading of a compressed speech
-// file (header, then one frame per call). Decoding allocates nothing.
+// file (header, then one frame per call). Decoding allocates nothing. A session is plain
+// state: a copy goes on decoding exactly as the original would from that frame on.
 class DecoderSession {
  public:
   DecoderSession();  // reset state, codec version 2
-  DecoderSession(const DecoderSession&) = delete;
-  DecoderSession& operator=(const DecoderSession&) = delete;
 
   // Starts a stream: frame counter 0 (the next frame initialises the LSF state, the gain
   // history and the converter memory), histories cleared, noise seed 1753. The codec version

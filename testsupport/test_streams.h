@@ -50,6 +50,27 @@ inline HighLsfWords HighestLastLsfWords() {
           highest(kLsfStage1Half, last) << 16 | highest(kLsfStage2Half, last)};
 }
 
+// A crafted variable-rate stream: full-rate frames with the highest last LSF, then half-rate
+// frames whose prediction from them passes pi, at the shortest lag (19 1/3) with the largest
+// pitch gain (about 1.65), so that the excitation grows about 2.6 times per frame until the
+// synthesis overflows (within about 10 frames).
+inline std::vector<std::vector<uint8_t>> GrowingFrames(std::mt19937& random, size_t count) {
+  const HighLsfWords lsf = HighestLastLsfWords();
+  std::vector<std::vector<uint8_t>> frames;
+  for (size_t i = 0; i < count; ++i) {
+    const bool fullRate = i < 3;
+    const FrameType type = fullRate ? FrameType::kFullRate : FrameType::kHalfRate;
+    std::vector<int32_t> words = RandomWords(random, type);
+    words[0] = static_cast<int32_t>(fullRate ? lsf.full : lsf.half);
+    if (!fullRate) {
+      words[1] = words[4] = 0;  // lag 19 1/3
+      words[3] = words[6] = 5;  // pitch gain 0.211365 + 1.438342
+    }
+    frames.push_back(PackedFrame(type, words));
+  }
+  return frames;
+}
+
 // A complete stream: prefix, header and the frames back to back.
 inline std::vector<uint8_t> SpeechStream(int variableRate, int rateMode,
                                          const std::vector<std::vector<uint8_t>>& frames,

@@ -495,24 +495,23 @@ TEST_F(DecoderTest, RandomStreamsDecodeToFiniteDeterministicOutput) {
   }
 }
 
-// A crafted stream: full-rate frames with the highest last LSF, then half-rate frames whose
-// prediction from them passes pi, at the shortest lag (19 1/3) with the largest pitch gain (about
-// 1.65), so that the excitation grows about 2.6 times per frame until the synthesis overflows.
-std::vector<std::vector<uint8_t>> CraftedFrames(std::mt19937& random, size_t count) {
-  const test::HighLsfWords lsf = test::HighestLastLsfWords();
-  std::vector<std::vector<uint8_t>> frames;
-  for (size_t i = 0; i < count; ++i) {
-    const bool fullRate = i < 3;
-    const FrameType type = fullRate ? FrameType::kFullRate : FrameType::kHalfRate;
-    std::vector<int32_t> words = RandomWords(random, type);
-    words[0] = static_cast<int32_t>(fullRate ? lsf.full : lsf.half);
-    if (!fullRate) {
-      words[1] = words[4] = 0;  // lag 19 1/3
-      words[3] = words[6] = 5;  // pitch gain 0.211365 + 1.438342
-    }
-    frames.push_back(PackedFrame(type, words));
+// A copy carries every state across: copied or assigned mid-stream, it decodes on exactly as
+// the original, concealment and 11000 Hz output included.
+TEST_F(DecoderTest, ACopyDecodesOnAsTheOriginal) {
+  std::mt19937 random(23);
+  auto nextFrame = [&random] { return RandomFrame(random, static_cast<FrameType>(random() % 4)); };
+  DecoderSession original;
+  for (int i = 0; i < 30; ++i) Decode(original, nextFrame(), 11000, i % 7 == 6);
+  DecoderSession copied = original;
+  DecoderSession assigned;
+  assigned = original;
+  for (int i = 0; i < 30; ++i) {
+    const std::vector<uint8_t> frame = nextFrame();
+    const int bad = i % 5 == 4;
+    const std::vector<int16_t> expected = Decode(original, frame, 11000, bad);
+    ASSERT_EQ(Decode(copied, frame, 11000, bad), expected) << i;
+    ASSERT_EQ(Decode(assigned, frame, 11000, bad), expected) << i;
   }
-  return frames;
 }
 
 // After crafted frames that overflow the signal state the output stays finite, and the valid
@@ -535,7 +534,7 @@ TEST_F(DecoderTest, ValidFramesAfterAnOverflowDecodeAsInAFreshSession) {
     std::mt19937 random(17);
     DecoderSession session;
     size_t crafted = 0;
-    for (const std::vector<uint8_t>& frame : CraftedFrames(random, 100)) {
+    for (const std::vector<uint8_t>& frame : test::GrowingFrames(random, 100)) {
       Decode(session, frame, rate);
       ++crafted;
       for (float x : session.LastSynthesis()) ASSERT_TRUE(std::isfinite(x)) << crafted;

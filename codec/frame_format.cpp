@@ -76,15 +76,20 @@ int StreamFrameBytes(int streamType, uint8_t firstByte) {
 
 void UnpackFrameWords(std::span<const uint8_t> frame, FrameType type, FrameWords& words) {
   words.fill(0);
+  // The frame with zeros after it, for bits past its end and for whole 8-byte reads: a word
+  // (at most 26 bits) lies within the 8 bytes from the one holding its first bit.
+  std::array<uint8_t, kMaxFrameBytes + 8> bytes{};
+  std::copy_n(frame.begin(), std::min(frame.size(), static_cast<size_t>(kMaxFrameBytes)),
+              bytes.begin());
   int bit = kPayloadStartBit;
   std::span<const uint8_t> widths = WordWidths(type);
   for (size_t w = 0; w < widths.size(); ++w) {
-    uint32_t value = 0;
-    for (int i = 0; i < widths[w]; ++i, ++bit) {
-      size_t byte = static_cast<size_t>(bit / 8);
-      if (byte < frame.size() && ((frame[byte] >> (bit % 8)) & 1)) value |= 1u << i;
-    }
-    words[w] = static_cast<int32_t>(value);
+    const size_t first = static_cast<size_t>(bit / 8);
+    uint64_t window = 0;  // bytes[first..first+7], least significant first
+    for (size_t i = 0; i < 8; ++i) window |= static_cast<uint64_t>(bytes[first + i]) << (8 * i);
+    const uint64_t mask = (uint64_t{1} << widths[w]) - 1;
+    words[w] = static_cast<int32_t>((window >> (bit % 8)) & mask);
+    bit += widths[w];
   }
 }
 

@@ -47,18 +47,25 @@ bool InSignalRange(std::span<const float> samples) {
                      [](float x) { return std::fabs(x) <= kSignalLimit; });
 }
 
+namespace {
+
+// Without branches on the sample, whose sign is as likely one way as the other: saturate,
+// add a half of the sample's sign in double precision, where x + 0.5 is exact, and cut the
+// fraction. Not a number gives 0.
+inline int16_t RoundToPcm(float x) {
+  const double inRange = x == x ? std::clamp(static_cast<double>(x), -32768.0, 32767.0) : 0.0;
+  return static_cast<int16_t>(inRange + std::copysign(0.5, inRange));
+}
+
+}  // namespace
+
 int16_t FloatToPcm(float x) {
-  if (x >= 32767.0f) return 32767;
-  if (x <= -32768.0f) return -32768;
-  // The half is added in double precision, where x + 0.5 is exact.
-  if (x >= 0.0f) return static_cast<int16_t>(static_cast<double>(x) + 0.5);
-  if (x < 0.0f) return static_cast<int16_t>(static_cast<double>(x) - 0.5);
-  return 0;  // not a number
+  return RoundToPcm(x);
 }
 
 void FloatToPcm(std::span<const float> in, std::span<int16_t> out) {
   const size_t length = std::min(in.size(), out.size());
-  for (size_t n = 0; n < length; ++n) out[n] = FloatToPcm(in[n]);
+  for (size_t n = 0; n < length; ++n) out[n] = RoundToPcm(in[n]);
 }
 
 }  // namespace vx

@@ -126,13 +126,14 @@ void AgeHistory(std::span<float> buffer, int length) {
   std::copy(buffer.begin() + length, buffer.begin() + length + kPostfilterPast, buffer.begin());
 }
 
-// First-order DC removal y[n] = 0.9 y[n-1] + x[n] - x[n-1], in place.
+// First-order DC removal y[n] = 0.9 y[n-1] + (x[n] - x[n-1]), in place; the difference of the
+// inputs is formed first, so that only a product and a sum wait for y[n-1].
 void HighPass(PostfilterState& state, std::span<float> out) {
   // The memories as locals, so that the recursion stays in registers.
   float lastInput = state.highPassInput, lastOutput = state.highPassOutput;
   for (float& sample : out) {
     const float input = sample;
-    sample = 0.9f * lastOutput + input - lastInput;
+    sample = 0.9f * lastOutput + (input - lastInput);
     lastInput = input;
     lastOutput = sample;
   }

@@ -15,10 +15,13 @@ void SynthesisFilter(const LpcCoefficients& a, std::span<const float> in, std::s
   std::array<float, kLpcOrder> recent;
   for (size_t i = 1; i <= static_cast<size_t>(kLpcOrder); ++i)
     recent[i - 1] = memory[static_cast<size_t>(kLpcOrder) - i];
+  // The terms are subtracted from the oldest output to the newest: all but the last depend on
+  // outputs known a sample earlier, so only one product and one subtraction wait for s[n-1]
+  // and the recursion runs at that pace rather than at ten subtractions per sample.
   for (size_t n = 0; n < length; ++n) {
     float s = in[n];
 #pragma GCC unroll 16  // whole, with the shift below, so that `recent` lives in registers
-    for (size_t i = 1; i <= static_cast<size_t>(kLpcOrder); ++i) s -= a[i - 1] * recent[i - 1];
+    for (size_t i = kLpcOrder; i >= 1; --i) s -= a[i - 1] * recent[i - 1];
 #pragma GCC unroll 16
     for (size_t i = kLpcOrder - 1; i > 0; --i) recent[i] = recent[i - 1];
     recent[0] = s;

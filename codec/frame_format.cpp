@@ -102,16 +102,19 @@ int PackFrameWords(FrameType type, std::span<const int32_t> words, std::span<uin
       return kCodecValueOutOfRange;
   }
   if (out.size() < static_cast<size_t>(bytes)) return kCodecNoOutput;
-  std::fill_n(out.begin(), bytes, uint8_t{0});
-  out[0] = static_cast<uint8_t>(static_cast<int>(type) * 5);
-  int bit = kPayloadStartBit;
+  // The words are gathered least significant bit first in a 64-bit accumulator, and each
+  // whole byte leaves it as it fills.
+  uint64_t pending = static_cast<uint64_t>(type) * 5;  // bits not yet stored, the first at bit 0
+  int pendingBits = kPayloadStartBit;
+  size_t byte = 0;
   for (size_t w = 0; w < widths.size(); ++w) {
-    uint32_t value = static_cast<uint32_t>(words[w]);
-    for (int i = 0; i < widths[w]; ++i, ++bit) {
-      if ((value >> i) & 1)
-        out[static_cast<size_t>(bit / 8)] |= static_cast<uint8_t>(1 << (bit % 8));
-    }
+    pending |= static_cast<uint64_t>(words[w]) << pendingBits;
+    pendingBits += widths[w];
+    for (; pendingBits >= 8; pendingBits -= 8, pending >>= 8)
+      out[byte++] = static_cast<uint8_t>(pending);
   }
+  for (; byte < static_cast<size_t>(bytes); ++byte, pending >>= 8)
+    out[byte] = static_cast<uint8_t>(pending);
   return bytes;
 }
 

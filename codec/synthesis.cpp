@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace vx {
 
@@ -46,8 +47,21 @@ void SilenceExcitation(std::span<float> out, int32_t& seed) {
 }
 
 bool InSignalRange(std::span<const float> samples) {
-  return std::all_of(samples.begin(), samples.end(),
-                     [](float x) { return std::fabs(x) <= kSignalLimit; });
+  // Magnitudes compared as bit patterns, which order as the magnitudes do, with infinities and
+  // NaN above every number: no branch per sample, and four samples to a vector operation.
+  auto bits = [](float x) {
+    int32_t pattern;
+    std::memcpy(&pattern, &x, sizeof pattern);
+    return pattern & 0x7fffffff;
+  };
+  const int32_t limitBits = bits(kSignalLimit);
+  int overCount = 0;
+  size_t n = 0;
+  for (; n + 4 <= samples.size(); n += 4) {
+    for (size_t j = 0; j < 4; ++j) overCount |= bits(samples[n + j]) > limitBits ? 1 : 0;
+  }
+  for (; n < samples.size(); ++n) overCount |= bits(samples[n]) > limitBits ? 1 : 0;
+  return overCount == 0;
 }
 
 namespace {

@@ -5,6 +5,12 @@
 // a time. "audio_s" is the seconds of speech converted per second of wall time; "cores" the
 // process's CPU time over the wall time (how many cores the run kept busy), so that a run on
 // a machine shared with other work still shows whether the two conversions overlapped.
+//
+// Beside it, the conversion of the bundled speech (8000 Hz, no rate conversion) in this thread
+// and the bare encoder coding the same samples with the same options, both in processor time
+// of this thread: "audio_s" of the first over that of the second is the share of the
+// encoder's speed the conversion pipeline keeps (file reads and writes, blocks, progress and
+// event servicing).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -18,11 +24,14 @@
 #include <string>
 #include <vector>
 
+#include "codec/encoder.h"
 #include "encoder/pipeline/conversion_batch.h"
 #include "encoder/pipeline/conversion_job.h"
+#include "io/buffered_stream.h"
 #include "io/file_stream.h"
 #include "io/memory_stream.h"
 #include "platform/headless/scripted_prompter.h"
+#include "testsupport/test_speech.h"
 #include "wavfile/wave_file.h"
 
 namespace {
@@ -136,5 +145,55 @@ void BM_ConvertBatch(benchmark::State& state) {
                                                  benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_ConvertBatch)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The conversion of samples/vm-intro.wav with the program's default options (full rate,
+// activity decision on), output to a temporary file; "buffered:1" opens the files as vxtool
+// does, in blocks of 64 KiB (BufferedFileOpener), "buffered:0" reads and writes unbuffered.
+void BM_ConvertSpeech8000(benchmark::State& state) {
+  const bool buffered = state.range(0) != 0;
+  const std::string source = vx::test::SourcePath("samples/vm-intro.wav").string();
+  const vx::test::SpeechClip clip = vx::test::ReadSpeechClip(source);
+  const fs::path output =
+      fs::temp_directory_path() / ("convert_bench_" + std::to_string(::getpid()) + ".vxs");
+  vx::PosixFileOpener unbuffered;
+  vx::BufferedFileOpener blocks(unbuffered);
+  vx::FileOpener& files = buffered ? static_cast<vx::FileOpener&>(blocks) : unbuffered;
+  vx::PosixPathServices paths;
+  vx::ScriptedPrompter prompter;
+  QuietHost host;
+  for (auto _ : state) {
+    vx::ConversionJob job({files, paths, prompter, host});
+    if (job.PrepareJob({.overwriteCheck = false, .destinationPath = output.string()}, source) !=
+            vx::JobAnswer::kGo ||
+        job.RunConversion() != vx::ConversionResult::kConverted) {
+      state.SkipWithError("the conversion failed");
+      break;
+    }
+  }
+  fs::remove(output);
+  state.counters["audio_s"] = benchmark::Counter(static_cast<double>(clip.samples.size()) / 8000.0,
+                                                 benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_ConvertSpeech8000)->ArgName("buffered")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The same samples through EncodeFrame alone, from a fresh session per run as a file is.
+void BM_EncodeSpeech8000(benchmark::State& state) {
+  const vx::test::SpeechClip clip =
+      vx::test::ReadSpeechClip(vx::test::SourcePath("samples/vm-intro.wav"));
+  constexpr size_t kFrame = 160;
+  vx::EncoderSession session;
+  std::array<uint8_t, 20> frame{};
+  for (auto _ : state) {
+    session.EncoderReset();
+    for (size_t at = 0; at + kFrame <= clip.samples.size(); at += kFrame) {
+      session.EncodeFrame(std::span<const int16_t>(clip.samples).subspan(at, kFrame), 8, frame, 1,
+                          0);
+      benchmark::DoNotOptimize(frame.data());
+    }
+  }
+  state.counters["audio_s"] = benchmark::Counter(static_cast<double>(clip.samples.size()) / 8000.0,
+                                                 benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_EncodeSpeech8000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -29,7 +29,7 @@ void BM_ConvertRateBlock(benchmark::State& state) {
   state.counters["audio_s"] =
       benchmark::Counter(0.020, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_ConvertRateBlock)->Arg(11000)->Arg(22000)->Arg(48000);
+BENCHMARK(BM_ConvertRateBlock)->Arg(11000)->Arg(22000)->Arg(44100)->Arg(48000);
 
 // Set-up per file: 11000 Hz has the most phases (8 x 255 coefficients).
 void BM_InitRateConverter(benchmark::State& state) {

@@ -76,29 +76,56 @@ PitchChoice SearchPitchFullRate(std::span<const float, 40> x, std::span<const fl
 
   // y_T = w[-T .. 39 - T] filtered by h[0..5]; from lag T to T + 1 it shifts by one sample
   // and takes in w[-T - 1].
-  std::array<double, kLength> y{};
+  using Filtered = std::array<double, kLength>;
+  std::array<Filtered, 2> rows;
+  Filtered* current = &rows[0];  // y_T of the lag t below
+  Filtered* next = &rows[1];
   for (int n = 0; n < kLength; ++n) {
     double sum = 0.0;
     for (int k = 0; k <= std::min(n, kHalfRateImpulseTaps - 1); ++k)
       sum += static_cast<double>(w[n - k - first]) * h[static_cast<size_t>(k)];
-    y[static_cast<size_t>(n)] = sum;
+    (*current)[static_cast<size_t>(n)] = sum;
   }
-  for (int t = first; t <= last; ++t) {
-    if (t > first) {
-      const double incoming = w[-t];
-      std::copy_backward(y.begin() + kHalfRateImpulseTaps - 1, y.end() - 1, y.end());
-      for (int n = kHalfRateImpulseTaps - 1; n > 0; --n) {
-        y[static_cast<size_t>(n)] =
-            y[static_cast<size_t>(n - 1)] + incoming * h[static_cast<size_t>(n)];
+  // y_T of lag t from y_(T-1).
+  auto advance = [&](const Filtered& from, Filtered& to, int t) {
+    const double incoming = w[-t];
+    std::copy(from.begin() + kHalfRateImpulseTaps - 1, from.end() - 1,
+              to.begin() + kHalfRateImpulseTaps);
+    for (int n = kHalfRateImpulseTaps - 1; n > 0; --n) {
+      to[static_cast<size_t>(n)] =
+          from[static_cast<size_t>(n - 1)] + incoming * h[static_cast<size_t>(n)];
+    }
+    to[0] = incoming * h[0];
+  };
+  auto normalise = [](double correlation, double energy) {
+    return energy <= 0.00001 ? 0.0 : correlation / std::sqrt(energy);
+  };
+  // Two lags at a time: their four sums are independent and proceed side by side, each over n
+  // in increasing order.
+  for (int t = first; t <= last; t += 2) {
+    const Filtered& y0 = *current;
+    if (t == last) {
+      double correlation = 0.0, energy = 0.0;
+      for (int n = 0; n < kLength; ++n) {
+        correlation += static_cast<double>(d[static_cast<size_t>(n)]) * w[n - t];
+        energy += y0[static_cast<size_t>(n)] * y0[static_cast<size_t>(n)];
       }
-      y[0] = incoming * h[0];
+      normalised[static_cast<size_t>(t)] = normalise(correlation, energy);
+      break;
     }
-    double correlation = 0.0, energy = 0.0;
+    advance(y0, *next, t + 1);
+    const Filtered& y1 = *next;
+    double correlation0 = 0.0, energy0 = 0.0, correlation1 = 0.0, energy1 = 0.0;
     for (int n = 0; n < kLength; ++n) {
-      correlation += static_cast<double>(d[static_cast<size_t>(n)]) * w[n - t];
-      energy += y[static_cast<size_t>(n)] * y[static_cast<size_t>(n)];
+      const double dn = d[static_cast<size_t>(n)];
+      correlation0 += dn * w[n - t];
+      energy0 += y0[static_cast<size_t>(n)] * y0[static_cast<size_t>(n)];
+      correlation1 += dn * w[n - t - 1];
+      energy1 += y1[static_cast<size_t>(n)] * y1[static_cast<size_t>(n)];
     }
-    normalised[static_cast<size_t>(t)] = energy <= 0.00001 ? 0.0 : correlation / std::sqrt(energy);
+    normalised[static_cast<size_t>(t)] = normalise(correlation0, energy0);
+    normalised[static_cast<size_t>(t + 1)] = normalise(correlation1, energy1);
+    if (t + 2 <= last) advance(y1, *current, t + 2);
   }
 
   int best = range.lo;

@@ -34,6 +34,7 @@ void DecoderSession::DecoderReset() {
   PitchInterpolationVersion1();
   PulseShapeEnergies();
   ResamplerPhasesTo11000();
+  NoiseGainEnergyDb(0);  // the table of the gain energies
 }
 
 void DecoderSession::SetCodecVersion(int version) {

@@ -74,6 +74,7 @@ int EncoderSession::EncoderReset(std::span<const int16_t> priming) {
   ResamplerPhasesTo8000();
   GainWordOfBookA();
   GainWordOfBookB();
+  NoiseGainEnergyDb(0);  // the table of the gain energies
 
   frameCounter_ = 0;
   speech_.fill(0.0f);

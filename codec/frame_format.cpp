@@ -76,15 +76,20 @@ int StreamFrameBytes(int streamType, uint8_t firstByte) {
 
 void UnpackFrameWords(std::span<const uint8_t> frame, FrameType type, FrameWords& words) {
   words.fill(0);
+  // The frame with zeros after it, for bits past its end and for whole 8-byte reads: a word
+  // (at most 26 bits) lies within the 8 bytes from the one holding its first bit.
+  std::array<uint8_t, kMaxFrameBytes + 8> bytes{};
+  std::copy_n(frame.begin(), std::min(frame.size(), static_cast<size_t>(kMaxFrameBytes)),
+              bytes.begin());
   int bit = kPayloadStartBit;
   std::span<const uint8_t> widths = WordWidths(type);
   for (size_t w = 0; w < widths.size(); ++w) {
-    uint32_t value = 0;
-    for (int i = 0; i < widths[w]; ++i, ++bit) {
-      size_t byte = static_cast<size_t>(bit / 8);
-      if (byte < frame.size() && ((frame[byte] >> (bit % 8)) & 1)) value |= 1u << i;
-    }
-    words[w] = static_cast<int32_t>(value);
+    const size_t first = static_cast<size_t>(bit / 8);
+    uint64_t window = 0;  // bytes[first..first+7], least significant first
+    for (size_t i = 0; i < 8; ++i) window |= static_cast<uint64_t>(bytes[first + i]) << (8 * i);
+    const uint64_t mask = (uint64_t{1} << widths[w]) - 1;
+    words[w] = static_cast<int32_t>((window >> (bit % 8)) & mask);
+    bit += widths[w];
   }
 }
 
@@ -97,16 +102,19 @@ int PackFrameWords(FrameType type, std::span<const int32_t> words, std::span<uin
       return kCodecValueOutOfRange;
   }
   if (out.size() < static_cast<size_t>(bytes)) return kCodecNoOutput;
-  std::fill_n(out.begin(), bytes, uint8_t{0});
-  out[0] = static_cast<uint8_t>(static_cast<int>(type) * 5);
-  int bit = kPayloadStartBit;
+  // The words are gathered least significant bit first in a 64-bit accumulator, and each
+  // whole byte leaves it as it fills.
+  uint64_t pending = static_cast<uint64_t>(type) * 5;  // bits not yet stored, the first at bit 0
+  int pendingBits = kPayloadStartBit;
+  size_t byte = 0;
   for (size_t w = 0; w < widths.size(); ++w) {
-    uint32_t value = static_cast<uint32_t>(words[w]);
-    for (int i = 0; i < widths[w]; ++i, ++bit) {
-      if ((value >> i) & 1)
-        out[static_cast<size_t>(bit / 8)] |= static_cast<uint8_t>(1 << (bit % 8));
-    }
+    pending |= static_cast<uint64_t>(words[w]) << pendingBits;
+    pendingBits += widths[w];
+    for (; pendingBits >= 8; pendingBits -= 8, pending >>= 8)
+      out[byte++] = static_cast<uint8_t>(pending);
   }
+  for (; byte < static_cast<size_t>(bytes); ++byte, pending >>= 8)
+    out[byte] = static_cast<uint8_t>(pending);
   return bytes;
 }
 

@@ -23,6 +23,34 @@ float CodeFactor(bool halfRate, int indexA, int indexB) {
   return BookA(halfRate, indexA).code + BookB(halfRate, indexB).code;
 }
 
+float EnergyDb(float factor) {
+  return static_cast<float>(20.0 * PortableLog10(factor));
+}
+
+// The energies of every speech book pair, [half rate][index A][index B], and of every noise
+// level, built once: every subframe pushes one of them into the gain history.
+struct GainEnergies {
+  std::array<std::array<std::array<float, kGainBookBFull.size()>, kGainBookAFull.size()>, 2> speech;
+  std::array<float, kNoiseGainLevels.size()> noise;
+};
+
+const GainEnergies& GainEnergiesDb() {
+  static const GainEnergies table = [] {
+    GainEnergies energies;
+    for (size_t half = 0; half < 2; ++half) {
+      for (size_t a = 0; a < energies.speech[half].size(); ++a) {
+        for (size_t b = 0; b < energies.speech[half][a].size(); ++b)
+          energies.speech[half][a][b] =
+              EnergyDb(CodeFactor(half == 1, static_cast<int>(a), static_cast<int>(b)));
+      }
+    }
+    for (size_t level = 0; level < energies.noise.size(); ++level)
+      energies.noise[level] = EnergyDb(kNoiseGainLevels[level]);
+    return energies;
+  }();
+  return table;
+}
+
 }  // namespace
 
 float PredictedGainFactor(std::span<const float> code, const GainHistory& history, bool halfRate) {
@@ -47,7 +75,8 @@ SubframeGains SpeechGainsFromBooks(bool halfRate, int indexA, int indexB, float 
 }
 
 float SpeechGainEnergyDb(bool halfRate, int indexA, int indexB) {
-  return static_cast<float>(20.0 * PortableLog10(CodeFactor(halfRate, indexA, indexB)));
+  return GainEnergiesDb()
+      .speech[halfRate ? 1 : 0][static_cast<size_t>(indexA)][static_cast<size_t>(indexB)];
 }
 
 SubframeGains NoiseGainsFromLevel(int level, float g0) {
@@ -55,7 +84,7 @@ SubframeGains NoiseGainsFromLevel(int level, float g0) {
 }
 
 float NoiseGainEnergyDb(int level) {
-  return static_cast<float>(20.0 * PortableLog10(kNoiseGainLevels[static_cast<size_t>(level)]));
+  return GainEnergiesDb().noise[static_cast<size_t>(level)];
 }
 
 int DecodeSpeechGainWord(int32_t word, bool halfRate, std::span<const float> code,

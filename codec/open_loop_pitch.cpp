@@ -8,7 +8,7 @@ namespace vx {
 
 namespace {
 
-constexpr int kLagBlock = 8;
+constexpr int kLagBlock = 4;
 
 struct RangeBest {
   int lag;
@@ -26,8 +26,8 @@ struct LagCorrelations {
   const double* Sw() const { return samples.data() + kOpenLoopMaxLag; }
 };
 
-// Eight lags at a time: their sums are independent, so the products of one sample with eight
-// past samples form one vector operation, while each lag's sum still runs over n in
+// Four lags at a time: their sums are independent, so the products of one sample with four
+// past samples form vector operations, while each lag's sum still runs over n in
 // increasing order. Blocks that would reach past the longest lag end at it instead and
 // recompute a few lags, to the same values.
 void CorrelateLags(std::span<const float> weighted, size_t start, LagCorrelations& lags) {

@@ -25,12 +25,13 @@ float FirstReflectionCoefficient(const LpcCoefficients& lpc) {
     const float k = -a[static_cast<size_t>(i)];
     const float scale = 1.0f - k * k;
     if (!(scale > 0.0f)) return 0.0f;
-    std::array<float, kLpcOrder + 1> lower = a;
-    for (int j = 1; j < i; ++j) {
-      lower[static_cast<size_t>(j)] =
-          (a[static_cast<size_t>(j)] + k * a[static_cast<size_t>(i - j)]) / scale;
+    // a_j and a_(i-j) are stepped down together, in place, from their values before the step
+    // (for j = i - j both give the same value).
+    for (size_t j = 1, m = static_cast<size_t>(i) - 1; j <= m; ++j, --m) {
+      const float low = a[j], high = a[m];
+      a[j] = (low + k * high) / scale;
+      a[m] = (high + k * low) / scale;
     }
-    a = lower;
   }
   return std::abs(a[1]) < 1.0f ? -a[1] : 0.0f;
 }
@@ -125,13 +126,14 @@ void AgeHistory(std::span<float> buffer, int length) {
   std::copy(buffer.begin() + length, buffer.begin() + length + kPostfilterPast, buffer.begin());
 }
 
-// First-order DC removal y[n] = 0.9 y[n-1] + x[n] - x[n-1], in place.
+// First-order DC removal y[n] = 0.9 y[n-1] + (x[n] - x[n-1]), in place; the difference of the
+// inputs is formed first, so that only a product and a sum wait for y[n-1].
 void HighPass(PostfilterState& state, std::span<float> out) {
   // The memories as locals, so that the recursion stays in registers.
   float lastInput = state.highPassInput, lastOutput = state.highPassOutput;
   for (float& sample : out) {
     const float input = sample;
-    sample = 0.9f * lastOutput + input - lastInput;
+    sample = 0.9f * lastOutput + (input - lastInput);
     lastInput = input;
     lastOutput = sample;
   }

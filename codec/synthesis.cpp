@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace vx {
 
@@ -15,10 +16,13 @@ void SynthesisFilter(const LpcCoefficients& a, std::span<const float> in, std::s
   std::array<float, kLpcOrder> recent;
   for (size_t i = 1; i <= static_cast<size_t>(kLpcOrder); ++i)
     recent[i - 1] = memory[static_cast<size_t>(kLpcOrder) - i];
+  // The terms are subtracted from the oldest output to the newest: all but the last depend on
+  // outputs known a sample earlier, so only one product and one subtraction wait for s[n-1]
+  // and the recursion runs at that pace rather than at ten subtractions per sample.
   for (size_t n = 0; n < length; ++n) {
     float s = in[n];
 #pragma GCC unroll 16  // whole, with the shift below, so that `recent` lives in registers
-    for (size_t i = 1; i <= static_cast<size_t>(kLpcOrder); ++i) s -= a[i - 1] * recent[i - 1];
+    for (size_t i = kLpcOrder; i >= 1; --i) s -= a[i - 1] * recent[i - 1];
 #pragma GCC unroll 16
     for (size_t i = kLpcOrder - 1; i > 0; --i) recent[i] = recent[i - 1];
     recent[0] = s;
@@ -43,22 +47,42 @@ void SilenceExcitation(std::span<float> out, int32_t& seed) {
 }
 
 bool InSignalRange(std::span<const float> samples) {
-  return std::all_of(samples.begin(), samples.end(),
-                     [](float x) { return std::fabs(x) <= kSignalLimit; });
+  // Magnitudes compared as bit patterns, which order as the magnitudes do, with infinities and
+  // NaN above every number: no branch per sample, and four samples to a vector operation.
+  auto bits = [](float x) {
+    int32_t pattern;
+    std::memcpy(&pattern, &x, sizeof pattern);
+    return pattern & 0x7fffffff;
+  };
+  const int32_t limitBits = bits(kSignalLimit);
+  int overCount = 0;
+  size_t n = 0;
+  for (; n + 4 <= samples.size(); n += 4) {
+    for (size_t j = 0; j < 4; ++j) overCount |= bits(samples[n + j]) > limitBits ? 1 : 0;
+  }
+  for (; n < samples.size(); ++n) overCount |= bits(samples[n]) > limitBits ? 1 : 0;
+  return overCount == 0;
 }
 
+namespace {
+
+// Without branches on the sample, whose sign is as likely one way as the other: saturate,
+// add a half of the sample's sign in double precision, where x + 0.5 is exact, and cut the
+// fraction. Not a number gives 0.
+inline int16_t RoundToPcm(float x) {
+  const double inRange = x == x ? std::clamp(static_cast<double>(x), -32768.0, 32767.0) : 0.0;
+  return static_cast<int16_t>(inRange + std::copysign(0.5, inRange));
+}
+
+}  // namespace
+
 int16_t FloatToPcm(float x) {
-  if (x >= 32767.0f) return 32767;
-  if (x <= -32768.0f) return -32768;
-  // The half is added in double precision, where x + 0.5 is exact.
-  if (x >= 0.0f) return static_cast<int16_t>(static_cast<double>(x) + 0.5);
-  if (x < 0.0f) return static_cast<int16_t>(static_cast<double>(x) - 0.5);
-  return 0;  // not a number
+  return RoundToPcm(x);
 }
 
 void FloatToPcm(std::span<const float> in, std::span<int16_t> out) {
   const size_t length = std::min(in.size(), out.size());
-  for (size_t n = 0; n < length; ++n) out[n] = FloatToPcm(in[n]);
+  for (size_t n = 0; n < length; ++n) out[n] = RoundToPcm(in[n]);
 }
 
 }  // namespace vx

@@ -79,7 +79,7 @@ TEST(PostfilterTest, SilenceBranchFollowsTheExcitation) {
   // Level gain drawn toward 1 from 1 stays 1, so the output is the high-passed excitation.
   float previousIn = 0.0f, previousOut = 0.0f;
   for (size_t n = 0; n < 40; ++n) {
-    const float y = 0.9f * previousOut + e[n] - previousIn;
+    const float y = 0.9f * previousOut + (e[n] - previousIn);
     EXPECT_FLOAT_EQ(out[n], y) << n;
     previousIn = e[n];
     previousOut = y;

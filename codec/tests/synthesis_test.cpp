@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace vx {
@@ -35,6 +36,28 @@ TEST(FloatToPcmTest, RoundsHalvesAwayFromZeroAndSaturates) {
       {std::numeric_limits<float>::quiet_NaN(), 0},
   };
   for (const Case& c : cases) EXPECT_EQ(FloatToPcm(c.x), c.pcm) << c.x;
+}
+
+// One value at every position of spans of 1 to 9 samples (inside and after the blocks the
+// check takes four at a time), the others 0.
+TEST(InSignalRangeTest, NumbersUpToTheLimitOnly) {
+  const float limit = kSignalLimit;
+  const float above = std::nextafter(limit, std::numeric_limits<float>::infinity());
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const std::pair<float, bool> cases[] = {
+      {0.0f, true},    {-0.0f, true}, {limit, true}, {-limit, true}, {above, false},
+      {-above, false}, {inf, false},  {-inf, false}, {nan, false},   {-nan, false},
+  };
+  for (const auto& [value, inRange] : cases) {
+    for (size_t length = 1; length <= 9; ++length) {
+      for (size_t at = 0; at < length; ++at) {
+        std::vector<float> samples(length, 0.0f);
+        samples[at] = value;
+        EXPECT_EQ(InSignalRange(samples), inRange) << value << " at " << at << " of " << length;
+      }
+    }
+  }
 }
 
 TEST(SynthesisFilterTest, FirstOrderImpulseResponse) {

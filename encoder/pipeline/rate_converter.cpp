@@ -1,6 +1,7 @@
 #include "encoder/pipeline/rate_converter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -106,18 +107,45 @@ int RateConverter::ConvertRateBlock(std::span<const double> values, std::span<do
   std::copy(values.begin(), values.end(), history_.begin() + kHistory);
   // s[q] is the q-th new value; s[-254] ... s[-1] are the history.
   const double* s = history_.data() + kHistory;
+  // Outputs are computed four at a time: their sums are independent, so they proceed side by
+  // side instead of each waiting for its own previous addition, while every sum still runs
+  // over its taps in order from 0. Unused places of a last group repeat its first output.
+  constexpr size_t kGroup = 4;
+  std::array<const double*, kGroup> taps{}, at{};
+  std::array<size_t, kGroup> indices{};
+  size_t pending = 0;
+  auto computeGroup = [&] {
+    for (size_t g = pending; g < kGroup; ++g) {
+      taps[g] = taps[0];
+      at[g] = at[0];
+    }
+    // Named locals rather than arrays, so that the sums and pointers stay in registers.
+    const double *taps0 = taps[0], *taps1 = taps[1], *taps2 = taps[2], *taps3 = taps[3];
+    const double *at0 = at[0], *at1 = at[1], *at2 = at[2], *at3 = at[3];
+    double sum0 = 0.0, sum1 = 0.0, sum2 = 0.0, sum3 = 0.0;
+    for (int tap = 0; tap < kTaps; ++tap) {
+      sum0 += taps0[tap] * at0[-tap];
+      sum1 += taps1[tap] * at1[-tap];
+      sum2 += taps2[tap] * at2[-tap];
+      sum3 += taps3[tap] * at3[-tap];
+    }
+    const std::array<double, kGroup> sums = {sum0, sum1, sum2, sum3};
+    for (size_t g = 0; g < pending; ++g) out[indices[g]] = sums[g];
+    pending = 0;
+  };
   int count = 0;
   for (int i = 0; i < l_; ++i) {
-    const double* taps = &coefficients_[static_cast<size_t>(i) * kTaps];
     // Output index i + k*L reads input position offset[i] + k*M; both grow with k.
     int64_t p = offsets_[i];
     for (int64_t index = i; p < n && index < kMaxOutputs; p += m_, index += l_) {
-      double sum = 0.0;
-      for (int tap = 0; tap < kTaps; ++tap) sum += taps[tap] * s[p - tap];
-      out[static_cast<size_t>(index)] = sum;
+      taps[pending] = &coefficients_[static_cast<size_t>(i) * kTaps];
+      at[pending] = s + p;
+      indices[pending] = static_cast<size_t>(index);
+      if (++pending == kGroup) computeGroup();
       count = std::max(count, static_cast<int>(index) + 1);
     }
   }
+  if (pending > 0) computeGroup();
   outCount = count;
   // The last 254 of the 254 + n values become the history.
   std::memmove(history_.data(), history_.data() + n, kHistory * sizeof(double));

@@ -66,7 +66,10 @@ void ConversionJob::SetStatus(const char* status) {
 // Services one event, then takes a pending abort request: the user confirms it or goes on.
 bool ConversionJob::ServiceAndCheckAbort() {
   services_.host.ServiceEvent(*this);
-  if (!abortRequested_.exchange(false)) return true;
+  // A plain load first: the exchange, a locked instruction, only once a request is there (this
+  // runs for every sample).
+  if (!abortRequested_.load(std::memory_order_relaxed) || !abortRequested_.exchange(false))
+    return true;
   if (services_.host.ConfirmAbort(services_.prompter, "Convert Aboart?(Y/N)") != kAnswerYes)
     return true;
   return Fail("aborted");

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "codec/frame_format.h"
+#include "io/buffered_stream.h"
 
 #include "tools/vxtool/cli.h"
 #include "tools/vxtool/commands.h"
@@ -50,9 +51,10 @@ int RunDecodeCommand(std::span<char* const> argv) {
 
   AtomicOutput output;
   if (int result = output.Open(out); result < 0) return Fail(out + ": " + ErrorText(result));
+  // Written in large blocks, not a frame at a time.
+  BufferedStream wav(output.Stream());
   WaveWriter writer;
-  if (writer.CreateWaveFormat(output.Stream(), outputRate, 16, 1) != 0 ||
-      writer.CreateWaveData(output.Stream()) != 0)
+  if (writer.CreateWaveFormat(wav, outputRate, 16, 1) != 0 || writer.CreateWaveData(wav) != 0)
     return Fail(out + ": " + writer.LastError());
   uint8_t pcm[kFramePcmBytes11000];
   long frames = 0;
@@ -61,12 +63,13 @@ int RunDecodeCommand(std::span<char* const> argv) {
         session.ReadAndDecodeFrame(*input.stream, pcm, outputRate / 1000, streamType, false);
     if (bytes == 0) break;
     if (bytes < 0) return Fail(in + ": frame " + std::to_string(frames) + ": " + ErrorText(bytes));
-    if (output.Stream().Write(std::span<const uint8_t>(pcm, static_cast<size_t>(bytes))) != bytes)
+    if (wav.Write(std::span<const uint8_t>(pcm, static_cast<size_t>(bytes))) != bytes)
       return Fail(out + ": the disk is full or the file cannot be written");
     ++frames;
   }
-  if (writer.CloseWaveData(output.Stream()) != 0 || writer.CloseWaveRiff(output.Stream()) != 0)
+  if (writer.CloseWaveData(wav) != 0 || writer.CloseWaveRiff(wav) != 0)
     return Fail(out + ": " + writer.LastError());
+  if (wav.Close() != 0) return Fail(out + ": the disk is full or the file cannot be written");
   if (int result = output.Commit(); result < 0) return Fail(out + ": " + ErrorText(result));
   std::printf("%s: %ld frames, %ld ms decoded to %s at %d Hz\n", in.c_str(), frames, frames * 20,
               out.c_str(), outputRate);

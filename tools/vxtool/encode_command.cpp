@@ -18,6 +18,7 @@
 #include "encoder/pipeline/conversion_batch.h"
 #include "encoder/pipeline/conversion_job.h"
 #include "encoder/pipeline/source_admission.h"
+#include "io/buffered_stream.h"
 #include "io/file_stream.h"
 #include "platform/headless/terminal_prompter.h"
 #include "platform/path_services.h"
@@ -305,7 +306,9 @@ int RunEncodeCommand(std::span<char* const> argv) {
     options.parallel = static_cast<int>(*value);
   }
 
-  PosixFileOpener opener;
+  // WAV files read and compressed files written in large blocks, not a frame at a time.
+  PosixFileOpener unbuffered;
+  BufferedFileOpener opener(unbuffered);
   PosixPathServices paths;
   Console console;
   size_t converted = 0;

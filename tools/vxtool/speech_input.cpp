@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "io/buffered_stream.h"
+#include "io/file_stream.h"
 #include "tools/vxtool/cli.h"
 #include "wavfile/wave_file.h"
 
@@ -9,8 +11,10 @@ namespace vx::cli {
 
 std::string OpenSpeechInput(const std::string& path, SpeechInput& input) {
   int error = 0;
-  input.file = FileStream::Open(path, FileMode::kRead, error);
-  if (!input.file) return path + ": " + ErrorText(error);
+  std::unique_ptr<FileStream> file = FileStream::Open(path, FileMode::kRead, error);
+  if (!file) return path + ": " + ErrorText(error);
+  // Read in large blocks, not a frame at a time.
+  input.file = std::make_unique<BufferedStream>(std::move(file));
   WaveReader wave;
   int rate = 0, bits = 0, channels = 0;
   if (wave.ReadWaveFormat(*input.file, rate, bits, channels) != 0) {

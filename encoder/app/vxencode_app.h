@@ -6,6 +6,7 @@
 
 #include "encoder/app/encoder_resources.h"
 #include "encoder/app/file_list_window.h"
+#include "io/buffered_stream.h"
 #include "io/file_stream.h"
 #include "platform/path_services.h"
 #include "ui/program_app.h"
@@ -25,7 +26,8 @@ class VxencodeApp final : public ProgramApp {
  private:
   FileListWindow* Window() const { return static_cast<FileListWindow*>(MainWindow()); }
 
-  PosixFileOpener files_;
+  PosixFileOpener unbufferedFiles_;
+  BufferedFileOpener files_{unbufferedFiles_};  // converted in blocks, as vxtool does
   PosixPathServices paths_;
   StringTable strings_;
   EncoderBitmaps bitmaps_;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 namespace vx {
 
@@ -11,7 +10,7 @@ int64_t MemoryStream::Read(std::span<uint8_t> buffer) {
   int64_t size = static_cast<int64_t>(bytes_.size());
   if (position_ >= size) return 0;
   int64_t n = std::min<int64_t>(static_cast<int64_t>(buffer.size()), size - position_);
-  std::memcpy(buffer.data(), bytes_.data() + position_, static_cast<size_t>(n));
+  std::copy_n(bytes_.begin() + position_, n, buffer.begin());  // an empty buffer may be null
   position_ += n;
   return n;
 }
@@ -36,7 +35,9 @@ int64_t MemoryStream::Seek(int64_t offset, SeekOrigin origin) {
   return position_;
 }
 
-int64_t MemoryStream::Tell() { return closed_ ? -EBADF : position_; }
+int64_t MemoryStream::Tell() {
+  return closed_ ? -EBADF : position_;
+}
 
 int MemoryStream::Close() {
   if (closed_) return -EBADF;

@@ -73,6 +73,23 @@ void Convolve(std::span<const float> c, std::span<const float> h, std::span<floa
   }
 }
 
+void ConvolvePulses(std::span<const float> c, std::span<const float> h, std::span<float> out) {
+  const size_t length = out.size();
+  const size_t taps = std::min(h.size(), length);
+  std::array<double, kMaxLength> hWide;
+  for (size_t k = 0; k < taps; ++k) hWide[k] = h[k];
+  // Each nonzero c[i], latest first, adds its terms c[i] h[n - i] to the outputs it reaches:
+  // every output takes its terms in the order of increasing k = n - i.
+  std::array<double, kMaxLength> sums{};
+  for (size_t i = length; i-- > 0;) {
+    if (c[i] == 0.0f) continue;
+    const double pulse = c[i];
+    const size_t end = std::min(length, i + taps);
+    for (size_t n = i; n < end; ++n) sums[n] += pulse * hWide[n - i];
+  }
+  for (size_t n = 0; n < length; ++n) out[n] = static_cast<float>(sums[n]);
+}
+
 void BackwardFilter(std::span<const float> x, std::span<const float> h, std::span<float> d) {
   const size_t length = x.size();
   const size_t taps = std::min(h.size(), length);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "codec/vector_sums.h"
+
 namespace vx {
 
 namespace {
@@ -48,7 +50,8 @@ float Dot(std::span<const float> a, std::span<const float> b) {
   return Dots<1>({a}, {b})[0];
 }
 
-void Convolve(std::span<const float> c, std::span<const float> h, std::span<float> out) {
+VX_SUMS_SIDE_BY_SIDE void Convolve(std::span<const float> c, std::span<const float> h,
+                                   std::span<float> out) {
   const size_t length = out.size();
   const size_t taps = std::min(h.size(), length);
   // wide[kBlock + i] = c[i], with zeros around c for the terms outside it.
@@ -90,7 +93,8 @@ void ConvolvePulses(std::span<const float> c, std::span<const float> h, std::spa
   for (size_t n = 0; n < length; ++n) out[n] = static_cast<float>(sums[n]);
 }
 
-void BackwardFilter(std::span<const float> x, std::span<const float> h, std::span<float> d) {
+VX_SUMS_SIDE_BY_SIDE void BackwardFilter(std::span<const float> x, std::span<const float> h,
+                                         std::span<float> d) {
   const size_t length = x.size();
   const size_t taps = std::min(h.size(), length);
   // wide[i] = x[i], with zeros after x for the terms past its end.

@@ -7,6 +7,7 @@
 #include "codec/correlation.h"
 #include "codec/derived_tables.h"
 #include "codec/pulse_codebook.h"
+#include "codec/vector_sums.h"
 
 namespace vx {
 
@@ -24,7 +25,7 @@ constexpr float kSmallestCorrelation = 0.00001f;
 // k = T - 1 - |i - j|, and longer prefixes are read there.
 class PulseCorrelations {
  public:
-  PulseCorrelations(std::span<const float> h, size_t length)
+  VX_SUMS_SIDE_BY_SIDE PulseCorrelations(std::span<const float> h, size_t length)
       : length_(length),
         taps_(std::min(h.size(), kMaxImpulse)),
         diagonals_(std::min(taps_, length)) {
@@ -51,10 +52,10 @@ class PulseCorrelations {
       }
     }
   }
-  double operator()(size_t i, size_t j) const {
-    const size_t delta = i > j ? i - j : j - i;
+  // Phi(i, j) of positions `delta` apart whose later one is `last`.
+  double At(size_t last, size_t delta) const {
     if (delta >= diagonals_) return 0.0;
-    return prefix_[std::min(length_ - 1 - std::max(i, j), taps_ - 1 - delta)][delta];
+    return prefix_[std::min(length_ - 1 - last, taps_ - 1 - delta)][delta];
   }
 
  private:
@@ -85,7 +86,13 @@ struct PhiQuad {
 };
 
 PhiQuad Quad(const PulseCorrelations& phi, size_t p, size_t q) {
-  return {phi(p, q), phi(p, q + 1), phi(p + 1, q), phi(p + 1, q + 1)};
+  if (p > q) {  // Phi is symmetric
+    const PhiQuad f = Quad(phi, q, p);
+    return {f.pq, f.p1q, f.pq1, f.p1q1};
+  }
+  const size_t delta = q - p;
+  const double pq1 = phi.At(q + 1, delta + 1);
+  return {phi.At(q, delta), pq1, delta > 0 ? phi.At(q, delta - 1) : pq1, phi.At(q + 1, delta)};
 }
 
 // <signed pulse a * h, signed pulse b * h>, from the Phi values of their positions.

@@ -10,7 +10,7 @@ namespace vx {
 
 namespace {
 
-constexpr int kLagBlock = 8;
+constexpr int kLagBlock = 16;
 
 struct RangeBest {
   int lag;
@@ -28,9 +28,9 @@ struct LagCorrelations {
   const double* Sw() const { return samples.data() + kOpenLoopMaxLag; }
 };
 
-// Eight lags at a time: their sums are independent, so the products of one sample with eight
-// past samples form vector operations (four sums of two, in registers with the sample loop
-// left to the straight-line vectoriser), while each lag's sum still runs over n in
+// Sixteen lags at a time: their sums are independent, so the products of one sample with
+// sixteen past samples form vector operations (eight sums of two, in registers with the sample
+// loop left to the straight-line vectoriser), while each lag's sum still runs over n in
 // increasing order. Blocks that would reach past the longest lag end at it instead and
 // recompute a few lags, to the same values.
 VX_SUMS_SIDE_BY_SIDE void CorrelateLags(std::span<const float> weighted, size_t start,

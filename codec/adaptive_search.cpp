@@ -18,6 +18,8 @@ constexpr int kRangeWidth = 6;     // hi - lo
 constexpr int kRelativeReach = 6;  // |T - P| a 5-bit word can code
 constexpr int kLastFractionalLag = 84;
 constexpr int kInterpolationReach = 3;  // neighbours of T read by the fraction interpolation
+// Lags whose correlation a full-rate search computes: the range and its neighbours.
+constexpr size_t kMaxCorrelatedLags = kRangeWidth + 2 * kInterpolationReach + 1;
 
 // Maps a fraction of -2..2 thirds at integer lag t to the coded lag (fraction -1..1).
 PitchLag CodedLag(int t, int fraction) {
@@ -97,6 +99,14 @@ PitchChoice SearchPitchFullRate(std::span<const float, 40> x, std::span<const fl
     }
     to[0] = incoming * h[0];
   };
+  // Widened to double once (exact): dWide[n] = d[n], and the excitation the correlations read
+  // in reverse, past[m - oldest] = w[-m] for m = oldest .. last, so that the two lags of a step
+  // read neighbouring samples.
+  std::array<double, kLength> dWide;
+  for (int n = 0; n < kLength; ++n) dWide[static_cast<size_t>(n)] = d[static_cast<size_t>(n)];
+  std::array<double, kMaxCorrelatedLags + kLength> past;
+  const int oldest = first - (kLength - 1);
+  for (int m = oldest; m <= last; ++m) past[static_cast<size_t>(m - oldest)] = w[-m];
   auto normalise = [](double correlation, double energy) {
     return energy <= 0.00001 ? 0.0 : correlation / std::sqrt(energy);
   };
@@ -107,7 +117,7 @@ PitchChoice SearchPitchFullRate(std::span<const float, 40> x, std::span<const fl
     if (t == last) {
       double correlation = 0.0, energy = 0.0;
       for (int n = 0; n < kLength; ++n) {
-        correlation += static_cast<double>(d[static_cast<size_t>(n)]) * w[n - t];
+        correlation += dWide[static_cast<size_t>(n)] * past[static_cast<size_t>(t - n - oldest)];
         energy += y0[static_cast<size_t>(n)] * y0[static_cast<size_t>(n)];
       }
       normalised[static_cast<size_t>(t)] = normalise(correlation, energy);
@@ -116,11 +126,13 @@ PitchChoice SearchPitchFullRate(std::span<const float, 40> x, std::span<const fl
     advance(y0, *next, t + 1);
     const Filtered& y1 = *next;
     double correlation0 = 0.0, energy0 = 0.0, correlation1 = 0.0, energy1 = 0.0;
+    const double* pair =
+        past.data() + (t - oldest);  // pair[-n] = w[n - t], pair[1 - n] = w[n - t - 1]
     for (int n = 0; n < kLength; ++n) {
-      const double dn = d[static_cast<size_t>(n)];
-      correlation0 += dn * w[n - t];
+      const double dn = dWide[static_cast<size_t>(n)];
+      correlation0 += dn * pair[-n];
       energy0 += y0[static_cast<size_t>(n)] * y0[static_cast<size_t>(n)];
-      correlation1 += dn * w[n - t - 1];
+      correlation1 += dn * pair[1 - n];
       energy1 += y1[static_cast<size_t>(n)] * y1[static_cast<size_t>(n)];
     }
     normalised[static_cast<size_t>(t)] = normalise(correlation0, energy0);

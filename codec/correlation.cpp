@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "codec/vector_sums.h"
+
 namespace vx {
 
 namespace {
@@ -48,7 +50,8 @@ float Dot(std::span<const float> a, std::span<const float> b) {
   return Dots<1>({a}, {b})[0];
 }
 
-void Convolve(std::span<const float> c, std::span<const float> h, std::span<float> out) {
+VX_SUMS_SIDE_BY_SIDE void Convolve(std::span<const float> c, std::span<const float> h,
+                                   std::span<float> out) {
   const size_t length = out.size();
   const size_t taps = std::min(h.size(), length);
   // wide[kBlock + i] = c[i], with zeros around c for the terms outside it.
@@ -73,7 +76,25 @@ void Convolve(std::span<const float> c, std::span<const float> h, std::span<floa
   }
 }
 
-void BackwardFilter(std::span<const float> x, std::span<const float> h, std::span<float> d) {
+void ConvolvePulses(std::span<const float> c, std::span<const float> h, std::span<float> out) {
+  const size_t length = out.size();
+  const size_t taps = std::min(h.size(), length);
+  std::array<double, kMaxLength> hWide;
+  for (size_t k = 0; k < taps; ++k) hWide[k] = h[k];
+  // Each nonzero c[i], latest first, adds its terms c[i] h[n - i] to the outputs it reaches:
+  // every output takes its terms in the order of increasing k = n - i.
+  std::array<double, kMaxLength> sums{};
+  for (size_t i = length; i-- > 0;) {
+    if (c[i] == 0.0f) continue;
+    const double pulse = c[i];
+    const size_t end = std::min(length, i + taps);
+    for (size_t n = i; n < end; ++n) sums[n] += pulse * hWide[n - i];
+  }
+  for (size_t n = 0; n < length; ++n) out[n] = static_cast<float>(sums[n]);
+}
+
+VX_SUMS_SIDE_BY_SIDE void BackwardFilter(std::span<const float> x, std::span<const float> h,
+                                         std::span<float> d) {
   const size_t length = x.size();
   const size_t taps = std::min(h.size(), length);
   // wide[i] = x[i], with zeros after x for the terms past its end.

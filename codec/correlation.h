@@ -30,6 +30,11 @@ std::array<float, count> Dots(const std::array<std::span<const float>, count>& a
 // truncated impulse response h with zero state.
 void Convolve(std::span<const float> c, std::span<const float> h, std::span<float> out);
 
+// Convolve for a c of a few nonzero samples (a pulse vector of at most 80 samples): the same
+// sums, bit for bit, from the nonzero terms only. Each sum still starts at +0 and takes its
+// terms in the order of increasing k; the zero products it leaves out would not change it.
+void ConvolvePulses(std::span<const float> c, std::span<const float> h, std::span<float> out);
+
 // d[n] = sum_{i=n..L-1} x[i] h[i-n] with L = x.size() (terms with i - n >= h.size() are 0):
 // the target filtered backwards through h, so that <d, c> = <x, c * h> for any vector c.
 void BackwardFilter(std::span<const float> x, std::span<const float> h, std::span<float> d);

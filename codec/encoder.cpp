@@ -295,7 +295,7 @@ void EncoderSession::EncodeFullRateSubframes(const std::array<WeightingTaps, 4>&
     PulseTarget(x, y, x2, correlations);
     const int32_t pulseWord = SearchPulses(x2, sharpened);
     BuildPulseVector(pulseWord, c);
-    Convolve(c, sharpened, z);
+    ConvolvePulses(c, sharpened, z);
     SharpenPulses(c, lag.t0, sharpeningGain_);
     CodeCorrelations(x, y, z, correlations);
 

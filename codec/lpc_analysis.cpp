@@ -6,6 +6,7 @@
 #include "codec/lpc_to_lsf.h"
 #include "codec/lsf.h"
 #include "codec/portable_math.h"
+#include "codec/vector_sums.h"
 
 namespace vx {
 
@@ -30,7 +31,7 @@ const std::array<float, kLpcWindowLength>& LpcWindow() {
   return window;
 }
 
-std::array<float, kLpcOrder + 1> WindowedAutocorrelation(
+VX_SUMS_SIDE_BY_SIDE std::array<float, kLpcOrder + 1> WindowedAutocorrelation(
     std::span<const float, kLpcWindowLength> speech) {
   const std::array<float, kLpcWindowLength>& window = LpcWindow();
   // The windowed speech widened to double (exact), after kLags - 1 zeros: the terms n < k of

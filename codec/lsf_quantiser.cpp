@@ -1,5 +1,6 @@
 #include "codec/lsf_quantiser.h"
 
+#include <algorithm>
 #include <array>
 
 namespace vx {
@@ -32,10 +33,80 @@ struct Candidate {
 // error over both stages is kept.
 constexpr size_t kStage1Candidates = 8;
 
+// The books widened to double (exact), by coefficient: stage1[k][i] and stage2[k][i] are
+// coefficient k of row or entry i, so that the errors of all rows, or of all entries of a
+// split, are summed side by side. Rows and entries past the books' (at most the word's 32 rows
+// and 16 entries) are never read.
+struct WideBooks {
+  std::array<std::array<double, kLsfStage1Size>, kLpcOrder> stage1{};
+  std::array<std::array<double, kLsfStage2Size>, kLpcOrder> stage2{};
+  size_t rows = 0;
+  size_t entries = 0;
+};
+
+WideBooks WidenBooks(FrameType type, const LsfCodebooks& books) {
+  WideBooks wide;
+  wide.rows = std::min(books.stage1.size(), static_cast<size_t>(kLsfStage1Size));
+  for (size_t i = 0; i < wide.rows; ++i) {
+    for (size_t k = 0; k < kLpcOrder; ++k) wide.stage1[k][i] = books.stage1[i][k];
+  }
+  if (type == FrameType::kFullRate) {
+    wide.entries = kLsfStage2Size;
+    for (size_t s = 0; s < std::min(books.stage2Pairs.size(), static_cast<size_t>(kLpcOrder / 2));
+         ++s) {
+      for (size_t i = 0; i < kLsfStage2Size; ++i) {
+        wide.stage2[2 * s][i] = books.stage2Pairs[s][i][0];
+        wide.stage2[2 * s + 1][i] = books.stage2Pairs[s][i][1];
+      }
+    }
+  } else if (type == FrameType::kHalfRate) {
+    wide.entries = std::min(books.stage2Matrix.size(), static_cast<size_t>(kLsfStage2Size));
+    for (size_t i = 0; i < wide.entries; ++i) {
+      for (size_t k = 0; k < kLpcOrder; ++k) wide.stage2[k][i] = books.stage2Matrix[i][k];
+    }
+  }
+  return wide;
+}
+
+// The entry of the least weighted error over columns first .. first + count - 1 (the first
+// among equals); `error` gets that error. Each entry's error is summed over the columns in
+// increasing order from +0, the entries side by side.
+template <size_t count>
+size_t NearestStage2(const WideBooks& wide, const LsfVector& remainder, const LsfVector& w,
+                     size_t first, double& error) {
+  std::array<double, count> r, weight;
+  for (size_t k = 0; k < count; ++k) {
+    r[k] = remainder[first + k];
+    weight[k] = w[first + k];
+  }
+  std::array<double, kLsfStage2Size> errors;
+  for (size_t i = 0; i < errors.size(); ++i) {
+    double sum = 0.0;
+    for (size_t k = 0; k < count; ++k) {
+      const double d = r[k] - wide.stage2[first + k][i];
+      sum += weight[k] * d * d;
+    }
+    errors[i] = sum;
+  }
+  size_t chosen = 0;
+  for (size_t i = 1; i < wide.entries; ++i) {
+    if (errors[i] < errors[chosen]) chosen = i;
+  }
+  error = errors[chosen];
+  return chosen;
+}
+
+size_t NearestStage2(const WideBooks& wide, const LsfVector& remainder, const LsfVector& w,
+                     Columns split, double& error) {
+  return split.count == 2 ? NearestStage2<2>(wide, remainder, w, split.first, error)
+                          : NearestStage2<3>(wide, remainder, w, split.first, error);
+}
+
 // Completes stage-1 row `first` with the nearest stage-2 part of each split; `error` gets the
 // weighted error that remains over all coefficients.
 Candidate CompleteStages(const LsfVector& target, const LsfVector& w, FrameType type,
-                         const LsfCodebooks& books, size_t first, double& error) {
+                         const LsfCodebooks& books, const WideBooks& wide, size_t first,
+                         double& error) {
   Candidate best;
   best.code = books.stage1[first];
   LsfVector remainder;
@@ -45,19 +116,8 @@ Candidate CompleteStages(const LsfVector& target, const LsfVector& w, FrameType 
     error = 0.0;
     best.fields = static_cast<uint32_t>(first) << 20;
     for (size_t s = 0; s < books.stage2Pairs.size(); ++s) {
-      size_t chosen = 0;
       double chosenError = 0.0;
-      for (size_t i = 0; i < books.stage2Pairs[s].size(); ++i) {
-        double e = 0.0;
-        for (size_t j = 0; j < 2; ++j) {
-          const double d = static_cast<double>(remainder[2 * s + j]) - books.stage2Pairs[s][i][j];
-          e += w[2 * s + j] * d * d;
-        }
-        if (i == 0 || e < chosenError) {
-          chosen = i;
-          chosenError = e;
-        }
-      }
+      const size_t chosen = NearestStage2(wide, remainder, w, {2 * s, 2}, chosenError);
       best.code[2 * s] += books.stage2Pairs[s][chosen][0];
       best.code[2 * s + 1] += books.stage2Pairs[s][chosen][1];
       best.fields |= static_cast<uint32_t>(chosen) << (16 - 4 * s);
@@ -67,16 +127,8 @@ Candidate CompleteStages(const LsfVector& target, const LsfVector& w, FrameType 
     error = 0.0;
     best.fields = static_cast<uint32_t>(first) << 16;
     for (size_t s = 0; s < kHalfSplits.size(); ++s) {
-      size_t chosen = 0;
       double chosenError = 0.0;
-      for (size_t i = 0; i < books.stage2Matrix.size(); ++i) {
-        const double e = WeightedError(w, remainder, books.stage2Matrix[i], kHalfSplits[s].first,
-                                       kHalfSplits[s].count);
-        if (i == 0 || e < chosenError) {
-          chosen = i;
-          chosenError = e;
-        }
-      }
+      const size_t chosen = NearestStage2(wide, remainder, w, kHalfSplits[s], chosenError);
       for (size_t k = kHalfSplits[s].first; k < kHalfSplits[s].first + kHalfSplits[s].count; ++k)
         best.code[k] += books.stage2Matrix[chosen][k];
       best.fields |= static_cast<uint32_t>(chosen) << (12 - 4 * s);
@@ -90,15 +142,27 @@ Candidate CompleteStages(const LsfVector& target, const LsfVector& w, FrameType 
 }
 
 Candidate SearchStages(const LsfVector& target, const LsfVector& w, FrameType type,
-                       const LsfCodebooks& books) {
+                       const LsfCodebooks& books, const WideBooks& wide) {
   // The nearest stage-1 rows, nearest first (the lower row among equals).
   std::array<size_t, kStage1Candidates> rows{};
   std::array<double, kStage1Candidates> rowErrors{};
   // Noise frames have no second stage: the nearest row is the answer.
   const size_t keep = type == FrameType::kNoise ? 1 : kStage1Candidates;
   size_t kept = 0;
-  for (size_t i = 0; i < books.stage1.size(); ++i) {
-    const double error = WeightedError(w, target, books.stage1[i], 0, kLpcOrder);
+  // Every row's error over all coefficients, in increasing order from +0, the rows side by
+  // side.
+  std::array<double, kLsfStage1Size> errors;
+  for (size_t i = 0; i < errors.size(); ++i) {
+    double sum = 0.0;
+#pragma GCC unroll 16  // whole, so that the rows' sums stay in registers
+    for (size_t k = 0; k < kLpcOrder; ++k) {
+      const double d = static_cast<double>(target[k]) - wide.stage1[k][i];
+      sum += w[k] * d * d;
+    }
+    errors[i] = sum;
+  }
+  for (size_t i = 0; i < wide.rows; ++i) {
+    const double error = errors[i];
     if (kept == keep && error >= rowErrors[kept - 1]) continue;
     size_t at = kept < keep ? kept++ : kept - 1;
     while (at > 0 && error < rowErrors[at - 1]) {
@@ -113,7 +177,7 @@ Candidate SearchStages(const LsfVector& target, const LsfVector& w, FrameType ty
   double bestError = 0.0;
   for (size_t r = 0; r < kept; ++r) {
     double error = 0.0;
-    const Candidate candidate = CompleteStages(target, w, type, books, rows[r], error);
+    const Candidate candidate = CompleteStages(target, w, type, books, wide, rows[r], error);
     if (r == 0 || error < bestError) {
       best = candidate;
       bestError = error;
@@ -159,6 +223,7 @@ LsfVector LsfQuantiserWeights(const LsfVector& lsf) {
 int32_t SearchLsfWord(const LsfVector& lsf, const LsfHistory& history, FrameType type,
                       const LsfCodebooks& books) {
   const LsfVector w = LsfQuantiserWeights(lsf);
+  const WideBooks wide = WidenBooks(type, books);
   uint32_t bestWord = 0;
   double bestError = 0.0;
   for (int p = 0; p < 2; ++p) {
@@ -167,7 +232,7 @@ int32_t SearchLsfWord(const LsfVector& lsf, const LsfHistory& history, FrameType
     LsfVector target;
     for (size_t k = 0; k < kLpcOrder; ++k)
       target[k] = (lsf[k] - prediction[k]) * (1.0f / weights[0][k]);
-    const Candidate candidate = SearchStages(target, w, type, books);
+    const Candidate candidate = SearchStages(target, w, type, books, wide);
     LsfVector quantised;
     for (size_t k = 0; k < kLpcOrder; ++k)
       quantised[k] = weights[0][k] * candidate.code[k] + prediction[k];

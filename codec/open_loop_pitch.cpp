@@ -4,11 +4,13 @@
 #include <array>
 #include <cmath>
 
+#include "codec/vector_sums.h"
+
 namespace vx {
 
 namespace {
 
-constexpr int kLagBlock = 4;
+constexpr int kLagBlock = 16;
 
 struct RangeBest {
   int lag;
@@ -26,11 +28,13 @@ struct LagCorrelations {
   const double* Sw() const { return samples.data() + kOpenLoopMaxLag; }
 };
 
-// Four lags at a time: their sums are independent, so the products of one sample with four
-// past samples form vector operations, while each lag's sum still runs over n in
+// Sixteen lags at a time: their sums are independent, so the products of one sample with
+// sixteen past samples form vector operations (eight sums of two, in registers with the sample
+// loop left to the straight-line vectoriser), while each lag's sum still runs over n in
 // increasing order. Blocks that would reach past the longest lag end at it instead and
 // recompute a few lags, to the same values.
-void CorrelateLags(std::span<const float> weighted, size_t start, LagCorrelations& lags) {
+VX_SUMS_SIDE_BY_SIDE void CorrelateLags(std::span<const float> weighted, size_t start,
+                                        LagCorrelations& lags) {
   const float* first = weighted.data() + start - kOpenLoopMaxLag;
   for (size_t i = 0; i < lags.samples.size(); ++i) lags.samples[i] = first[i];
   const double* sw = lags.Sw();

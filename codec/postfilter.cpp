@@ -126,17 +126,23 @@ void AgeHistory(std::span<float> buffer, int length) {
   std::copy(buffer.begin() + length, buffer.begin() + length + kPostfilterPast, buffer.begin());
 }
 
-// First-order DC removal y[n] = 0.9 y[n-1] + (x[n] - x[n-1]), in place; the difference of the
-// inputs is formed first, so that only a product and a sum wait for y[n-1].
-void HighPass(PostfilterState& state, std::span<float> out) {
-  // The memories as locals, so that the recursion stays in registers.
+// Level matching toward `target` (the gain g[n] = 0.85 g[n-1] + 0.15 target scales out[n]),
+// then first-order DC removal y[n] = 0.9 y[n-1] + (x[n] - x[n-1]), in place. The two
+// recursions run in one pass, so that each waits only for itself and they proceed side by
+// side; in the second the difference of the inputs is formed first, so that only a product
+// and a sum wait for y[n-1].
+void MatchLevelAndHighPass(PostfilterState& state, float target, std::span<float> out) {
+  // The memories as locals, so that the recursions stay in registers.
+  float levelGain = state.levelGain;
   float lastInput = state.highPassInput, lastOutput = state.highPassOutput;
   for (float& sample : out) {
-    const float input = sample;
+    levelGain = 0.85f * levelGain + 0.15f * target;
+    const float input = sample * levelGain;
     sample = 0.9f * lastOutput + (input - lastInput);
     lastInput = input;
     lastOutput = sample;
   }
+  state.levelGain = levelGain;
   state.highPassInput = lastInput;
   state.highPassOutput = lastOutput;
 }
@@ -220,16 +226,10 @@ void Postfilter(PostfilterState& state, std::span<const float> synthesis,
     filtered += static_cast<double>(out[static_cast<size_t>(n)]) * out[static_cast<size_t>(n)];
   }
   const float target = filtered > 0.0 ? static_cast<float>(std::sqrt(reference / filtered)) : 0.0f;
-  float levelGain = state.levelGain;  // a local, so that the recursion stays in registers
-  for (int n = 0; n < length; ++n) {
-    levelGain = 0.85f * levelGain + 0.15f * target;
-    out[static_cast<size_t>(n)] *= levelGain;
-  }
-  state.levelGain = levelGain;
+  MatchLevelAndHighPass(state, target, out);
 
   AgeHistory(state.pitchBuffer, length);
   AgeHistory(state.longTermBuffer, length);
-  HighPass(state, out);
 }
 
 void SilencePostfilter(PostfilterState& state, std::span<const float> excitation,
@@ -241,13 +241,9 @@ void SilencePostfilter(PostfilterState& state, std::span<const float> excitation
   std::copy(excitation.begin(), excitation.end(), out.begin());
   std::copy(out.begin() + static_cast<std::ptrdiff_t>(length - kLpcOrder),
             out.begin() + static_cast<std::ptrdiff_t>(length), state.synthesisMemory.begin());
-  for (size_t n = 0; n < length; ++n) {
-    state.levelGain = 0.85f * state.levelGain + 0.15f;
-    out[n] *= state.levelGain;
-  }
+  MatchLevelAndHighPass(state, 1.0f, out.first(length));
   AgeHistory(state.pitchBuffer, static_cast<int>(length));
   AgeHistory(state.longTermBuffer, static_cast<int>(length));
-  HighPass(state, out.first(length));
 }
 
 }  // namespace vx

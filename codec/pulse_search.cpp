@@ -7,6 +7,7 @@
 #include "codec/correlation.h"
 #include "codec/derived_tables.h"
 #include "codec/pulse_codebook.h"
+#include "codec/vector_sums.h"
 
 namespace vx {
 
@@ -19,23 +20,28 @@ constexpr size_t kKeptPairs = 4;
 constexpr float kSmallestCorrelation = 0.00001f;
 
 // Phi(i, j) = sum_{n=max(i,j)..L-1} h[n-i] h[n-j], read from prefix sums over the diagonal
-// |i - j|: Phi(i, j) = sum_{k=0..L-1-max(i,j)} h[k] h[k + |i - j|].
+// |i - j|: Phi(i, j) = sum_{k=0..L-1-max(i,j)} h[k] h[k + |i - j|]. Terms with
+// k + |i - j| >= T, T the taps of h kept, are zero: a diagonal's prefix sums stop growing at
+// k = T - 1 - |i - j|, and longer prefixes are read there.
 class PulseCorrelations {
  public:
-  PulseCorrelations(std::span<const float> h, size_t length)
-      : length_(length), diagonals_(std::min(h.size(), length)) {
+  VX_SUMS_SIDE_BY_SIDE PulseCorrelations(std::span<const float> h, size_t length)
+      : length_(length),
+        taps_(std::min(h.size(), kMaxImpulse)),
+        diagonals_(std::min(taps_, length)) {
     // h widened to double (exact), with zeros past its end: a zero product leaves a prefix sum
     // unchanged, as the terms past the end of h that it stands for would.
     const size_t blocks = (diagonals_ + kBlock - 1) / kBlock;
-    std::array<double, kMaxLength + kMaxImpulse> wide;
-    const size_t taps = std::min(h.size(), kMaxImpulse);
-    for (size_t k = 0; k < taps; ++k) wide[k] = h[k];
-    std::fill(wide.begin() + static_cast<std::ptrdiff_t>(taps), wide.end(), 0.0);
+    std::array<double, kMaxImpulse + kMaxImpulse> wide;
+    for (size_t k = 0; k < taps_; ++k) wide[k] = h[k];
+    std::fill(wide.begin() + static_cast<std::ptrdiff_t>(taps_), wide.end(), 0.0);
     // Eight diagonals at a time: independent sums the compiler vectorises, each over k in
-    // increasing order. Entries with k + delta >= L are filled but never read.
+    // increasing order, up to the longest prefix a diagonal of the block reads. Entries past
+    // a diagonal's own last prefix are filled but never read.
     for (size_t delta0 = 0; delta0 < blocks * kBlock; delta0 += kBlock) {
       std::array<double, kBlock> sums{};
-      for (size_t k = 0; k < length; ++k) {
+      const size_t rows = std::min(length, taps_ - delta0);
+      for (size_t k = 0; k < rows; ++k) {
         const double now = wide[k];
         const double* later = wide.data() + k + delta0;
 #pragma GCC unroll 16  // whole, so that the sums stay in registers
@@ -46,19 +52,20 @@ class PulseCorrelations {
       }
     }
   }
-  double operator()(size_t i, size_t j) const {
-    const size_t delta = i > j ? i - j : j - i;
+  // Phi(i, j) of positions `delta` apart whose later one is `last`.
+  double At(size_t last, size_t delta) const {
     if (delta >= diagonals_) return 0.0;
-    return prefix_[length_ - 1 - std::max(i, j)][delta];
+    return prefix_[std::min(length_ - 1 - last, taps_ - 1 - delta)][delta];
   }
 
  private:
   static constexpr size_t kBlock = 8;
   size_t length_;
+  size_t taps_;
   size_t diagonals_;
   // prefix_[k][delta]. Only the prefixes a position pair can read are filled: left
   // uninitialised, the table costs no clearing per search.
-  std::array<std::array<double, kMaxImpulse>, kMaxLength> prefix_;
+  std::array<std::array<double, kMaxImpulse>, kMaxImpulse> prefix_;
 };
 
 // A signed shaped pulse at samples p and p + 1.
@@ -73,11 +80,28 @@ struct Pulse {
   double energy = 0.0;      // its own energy under Phi
 };
 
-// <signed pulse a * h, signed pulse b * h>.
+// Phi(p, q), Phi(p, q + 1), Phi(p + 1, q), Phi(p + 1, q + 1) of pulses at p and q.
+struct PhiQuad {
+  double pq, pq1, p1q, p1q1;
+};
+
+PhiQuad Quad(const PulseCorrelations& phi, size_t p, size_t q) {
+  if (p > q) {  // Phi is symmetric
+    const PhiQuad f = Quad(phi, q, p);
+    return {f.pq, f.p1q, f.pq1, f.p1q1};
+  }
+  const size_t delta = q - p;
+  const double pq1 = phi.At(q + 1, delta + 1);
+  return {phi.At(q, delta), pq1, delta > 0 ? phi.At(q, delta - 1) : pq1, phi.At(q + 1, delta)};
+}
+
+// <signed pulse a * h, signed pulse b * h>, from the Phi values of their positions.
+double Cross(const PhiQuad& f, const Pulse& a, const Pulse& b) {
+  return a.u * b.u * f.pq + a.u * b.v * f.pq1 + a.v * b.u * f.p1q + a.v * b.v * f.p1q1;
+}
+
 double Cross(const PulseCorrelations& phi, const Pulse& a, const Pulse& b) {
-  const size_t p = a.position, q = b.position;
-  return a.u * b.u * phi(p, q) + a.u * b.v * phi(p, q + 1) + a.v * b.u * phi(p + 1, q) +
-         a.v * b.v * phi(p + 1, q + 1);
+  return Cross(Quad(phi, a.position, b.position), a, b);
 }
 
 using TrackPairs = std::array<Pulse, kKeptPairs>;
@@ -109,6 +133,7 @@ TrackPairs PreselectTrack(size_t track, const PulseTrack& list, std::span<const 
   for (size_t k = 0; k < keptCount; ++k) {
     const int index = kept[k];
     const size_t p = list.positions[static_cast<size_t>(index)];
+    const PhiQuad own = Quad(phi, p, p);  // shared by the position's shapes
     for (int s = 0; s < kPulseShapeCount; ++s) {
       const PulseShape& shape = kPulseShapes[track][static_cast<size_t>(s)];
       float a = shape.first * d[p] + shape.second * d[p + 1];
@@ -125,7 +150,7 @@ TrackPairs PreselectTrack(size_t track, const PulseTrack& list, std::span<const 
       pulse.v = sign * shape.second;
       pulse.gain = std::fabs(a);
       pulse.score = static_cast<double>(a) * a * weights[static_cast<size_t>(s)];
-      pulse.energy = Cross(phi, pulse, pulse);
+      pulse.energy = Cross(own, pulse, pulse);
       size_t at = bestCount;
       while (at > 0 && pulse.score > best[at - 1].score) --at;
       if (at >= kKeptPairs) continue;

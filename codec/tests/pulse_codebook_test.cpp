@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
 #include <vector>
 
+#include "codec/correlation.h"
 #include "codec/derived_tables.h"
 #include "codec/status.h"
 #include "codec/trained_tables.h"
@@ -86,6 +89,31 @@ TEST(PulseVectorTest, WordsWiderThanTheFieldAreRefused) {
   EXPECT_EQ(BuildPulseVector(-1, d), kCodecValueOutOfRange);
   std::vector<float> odd(41);
   EXPECT_EQ(BuildPulseVector(0, odd), kCodecValueOutOfRange);
+}
+
+// The pulse vector's filtering from its nonzero samples only gives the full convolution's
+// outputs bit for bit: pulses at the first and last positions, overlapping shapes, a short
+// and a full impulse response, both subframe lengths.
+TEST(PulseVectorTest, ConvolvingThePulsesOnlyMatchesTheFullConvolution) {
+  const unsigned seed = std::random_device{}();
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<float> value(-2.0f, 2.0f);
+  for (size_t length : {40u, 80u}) {
+    const int bits = length == 40 ? kPulseWordBits40 : kPulseWordBits80;
+    std::uniform_int_distribution<int32_t> words(0, (1 << bits) - 1);
+    for (size_t taps : {6u, 40u}) {
+      for (int trial = 0; trial < 200; ++trial) {
+        std::vector<float> c(length), h(taps), full(length), pulses(length);
+        ASSERT_EQ(BuildPulseVector(words(random), c), kCodecOk);
+        if (trial == 0) c.front() = value(random), c.back() = value(random);
+        for (float& tap : h) tap = value(random);
+        Convolve(c, h, full);
+        ConvolvePulses(c, h, pulses);
+        ASSERT_EQ(std::memcmp(full.data(), pulses.data(), length * sizeof(float)), 0)
+            << "length " << length << ", taps " << taps << ", seed " << seed;
+      }
+    }
+  }
 }
 
 TEST(PulseVectorTest, ShapeEnergiesAreReciprocalSquaredNorms) {

@@ -19,7 +19,7 @@ void SynthesisFilter(const LpcCoefficients& a, std::span<const float> in, std::s
   // The terms are subtracted from the oldest output to the newest: all but the last depend on
   // outputs known a sample earlier, so only one product and one subtraction wait for s[n-1]
   // and the recursion runs at that pace rather than at ten subtractions per sample.
-  for (size_t n = 0; n < length; ++n) {
+  auto step = [&](size_t n) {
     float s = in[n];
 #pragma GCC unroll 16  // whole, with the shift below, so that `recent` lives in registers
     for (size_t i = kLpcOrder; i >= 1; --i) s -= a[i - 1] * recent[i - 1];
@@ -27,7 +27,15 @@ void SynthesisFilter(const LpcCoefficients& a, std::span<const float> in, std::s
     for (size_t i = kLpcOrder - 1; i > 0; --i) recent[i] = recent[i - 1];
     recent[0] = s;
     out[n] = s;
+  };
+  // Ten samples to an iteration: after ten shifts each output is back in its register, so the
+  // shifts cost no moves.
+  size_t n = 0;
+  for (; n + kLpcOrder <= length; n += kLpcOrder) {
+#pragma GCC unroll 16
+    for (size_t j = 0; j < kLpcOrder; ++j) step(n + j);
   }
+  for (; n < length; ++n) step(n);
   if (!updateMemory) return;
   if (length >= static_cast<size_t>(kLpcOrder)) {
     std::copy(out.begin() + static_cast<std::ptrdiff_t>(length - kLpcOrder),

@@ -16,6 +16,7 @@ namespace {
 // impulse responses are finite).
 constexpr size_t kBlock = 8;
 constexpr size_t kMaxLength = 80;
+constexpr size_t kMaxMonicTaps = 16;
 
 // FIR outputs n0 .. n0 + width - 1, summed in Sum precision; a monic filter starts each sum
 // at in[n] in place of taps[0] in[n].
@@ -71,8 +72,12 @@ VX_SUMS_SIDE_BY_SIDE void Convolve(std::span<const float> c, std::span<const flo
 #pragma GCC unroll 16  // whole, so that the sums stay in registers
       for (size_t j = 0; j < kBlock; ++j) sums[j] += in[j] * tap;
     }
-    for (size_t j = 0; j < kBlock && n0 + j < length; ++j)
-      out[n0 + j] = static_cast<float>(sums[j]);
+    if (n0 + kBlock <= length) {
+#pragma GCC unroll 16
+      for (size_t j = 0; j < kBlock; ++j) out[n0 + j] = static_cast<float>(sums[j]);
+    } else {
+      for (size_t j = 0; n0 + j < length; ++j) out[n0 + j] = static_cast<float>(sums[j]);
+    }
   }
 }
 
@@ -125,8 +130,41 @@ void MonicFirFilter(std::span<const float> taps, const float* in, std::span<floa
   Fir<float, true>(taps, in, out);
 }
 
-void MonicFirFilterInDouble(std::span<const float> taps, const float* in, std::span<float> out) {
-  Fir<double, true>(taps, in, out);
+VX_SUMS_SIDE_BY_SIDE void MonicFirFilterInDouble(std::span<const float> taps, const float* in,
+                                                 std::span<float> out) {
+  const size_t length = out.size();
+  const size_t reach = taps.size() - 1;  // samples read before `in`
+  // wide[reach + i] = in[i], widened once rather than once per tap, with zeros after it for the
+  // lanes of a last block past the end.
+  std::array<double, kMaxMonicTaps - 1 + kMaxLength + kBlock> wide;
+  const float* first = in - static_cast<std::ptrdiff_t>(reach);
+  size_t i = 0;
+  for (; i + 4 <= reach + length; i += 4) {  // four at a time, for the straight-line vectoriser
+#pragma GCC unroll 4
+    for (size_t j = 0; j < 4; ++j) wide[i + j] = first[i + j];
+  }
+  for (; i < reach + length; ++i) wide[i] = first[i];
+  std::fill(wide.begin() + static_cast<std::ptrdiff_t>(reach + length),
+            wide.begin() + static_cast<std::ptrdiff_t>(reach + length + kBlock), 0.0);
+  std::array<double, kMaxMonicTaps> tapsWide;
+  for (size_t k = 1; k <= reach; ++k) tapsWide[k] = taps[k];
+  for (size_t n0 = 0; n0 < length; n0 += kBlock) {
+    const double* now = wide.data() + reach + n0;
+    std::array<double, kBlock> sums;
+    for (size_t j = 0; j < kBlock; ++j) sums[j] = now[j];
+    for (size_t k = 1; k <= reach; ++k) {
+      const double tap = tapsWide[k];
+      const double* at = now - k;  // at[j] = in[n0 + j - k]
+#pragma GCC unroll 16              // whole, so that the sums stay in registers
+      for (size_t j = 0; j < kBlock; ++j) sums[j] += tap * at[j];
+    }
+    if (n0 + kBlock <= length) {
+#pragma GCC unroll 16
+      for (size_t j = 0; j < kBlock; ++j) out[n0 + j] = static_cast<float>(sums[j]);
+    } else {
+      for (size_t j = 0; n0 + j < length; ++j) out[n0 + j] = static_cast<float>(sums[j]);
+    }
+  }
 }
 
 }  // namespace vx

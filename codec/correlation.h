@@ -46,9 +46,11 @@ void BackwardFilter(std::span<const float> x, std::span<const float> h, std::spa
 void FirFilter(std::span<const float> taps, const float* in, std::span<float> out);
 
 // out[n] = in[n] + sum_{k=1..taps.size()-1} taps[k] in[n - k] (taps[0] is taken as 1): each sum
-// starts at in[n] and runs over k in increasing order, in single precision; in the other, in
-// double precision, rounded to float at the end. The same rules for `in` and `out`.
+// starts at in[n] and runs over k in increasing order, in single precision. The same rules
+// for `in` and `out`.
 void MonicFirFilter(std::span<const float> taps, const float* in, std::span<float> out);
+// The same sums in double precision, rounded to float at the end, for at most 16 taps and 80
+// outputs; `out` must not overlap the samples `in` reads, which are all read first.
 void MonicFirFilterInDouble(std::span<const float> taps, const float* in, std::span<float> out);
 
 }  // namespace vx

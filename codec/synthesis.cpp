@@ -62,14 +62,15 @@ bool InSignalRange(std::span<const float> samples) {
     std::memcpy(&pattern, &x, sizeof pattern);
     return pattern & 0x7fffffff;
   };
+  // Each of the four lanes gathers its own flag, so that the lanes are combined once, at the end.
   const int32_t limitBits = bits(kSignalLimit);
-  int overCount = 0;
+  std::array<int32_t, 4> over{};
   size_t n = 0;
   for (; n + 4 <= samples.size(); n += 4) {
-    for (size_t j = 0; j < 4; ++j) overCount |= bits(samples[n + j]) > limitBits ? 1 : 0;
+    for (size_t j = 0; j < 4; ++j) over[j] |= bits(samples[n + j]) > limitBits ? 1 : 0;
   }
-  for (; n < samples.size(); ++n) overCount |= bits(samples[n]) > limitBits ? 1 : 0;
-  return overCount == 0;
+  for (; n < samples.size(); ++n) over[0] |= bits(samples[n]) > limitBits ? 1 : 0;
+  return (over[0] | over[1] | over[2] | over[3]) == 0;
 }
 
 namespace {

@@ -149,6 +149,51 @@ LongTermChoice RefinePitch(const float* x, int length, int t0) {
   return choice;
 }
 
+// u[n] = direct x[n] + delayed y[n], four samples at a time: the samples are read into locals
+// before any is written, so that the straight-line vectoriser need not prove that u, which
+// lies in another buffer of the same state, does not overlap x.
+void MixDelayed(const float* x, const float* y, float direct, float delayed, int length, float* u) {
+  int n = 0;
+  for (; n + 4 <= length; n += 4) {
+    std::array<float, 4> now, past;
+    std::copy(x + n, x + n + 4, now.begin());
+    std::copy(y + n, y + n + 4, past.begin());
+    for (size_t j = 0; j < 4; ++j) u[n + static_cast<int>(j)] = direct * now[j] + delayed * past[j];
+  }
+  for (; n < length; ++n) u[n] = direct * x[n] + delayed * y[n];
+}
+
+// Tilt compensation u[n] -= mu u[n-1] in place, from the input before it (`last` the one before
+// u[0]); returns the last input. Four samples at a time, read before any is written.
+float CompensateTilt(float mu, float last, int length, float* u) {
+  int n = 0;
+  for (; n + 4 <= length; n += 4) {
+    std::array<float, 4> input;
+    std::copy(u + n, u + n + 4, input.begin());
+    const std::array<float, 4> before = {last, input[0], input[1], input[2]};
+    for (size_t j = 0; j < 4; ++j) u[n + static_cast<int>(j)] = input[j] - mu * before[j];
+    last = input[3];
+  }
+  for (; n < length; ++n) {
+    const float input = u[n];
+    u[n] = input - mu * last;
+    last = input;
+  }
+  return last;
+}
+
+// <a, a> from 0 and <b, b> from 0.00001 over b.size() samples, each summed in double precision
+// over n in increasing order; side by side, as the two lanes of a vector.
+VX_SUMS_SIDE_BY_SIDE std::array<double, 2> Energies(std::span<const float> a,
+                                                    std::span<const float> b) {
+  std::array<double, 2> sums = {0.0, 0.00001};
+  for (size_t n = 0; n < b.size(); ++n) {
+    const std::array<double, 2> samples = {a[n], b[n]};
+    for (size_t j = 0; j < 2; ++j) sums[j] += samples[j] * samples[j];
+  }
+  return sums;
+}
+
 // Moves the last 148 samples of a history buffer (past samples plus `length` new ones) to
 // its start.
 void AgeHistory(std::span<float> buffer, int length) {
@@ -217,7 +262,7 @@ void Postfilter(PostfilterState& state, std::span<const float> synthesis,
       FirFilter(fine[static_cast<size_t>(phase)], x + base + 4,
                 std::span<float>(y.data(), static_cast<size_t>(length)));
     }
-    for (int n = 0; n < length; ++n) u[n] = direct * x[n] + delayed * y[static_cast<size_t>(n)];
+    MixDelayed(x, y.data(), direct, delayed, length, u);
   } else {
     std::copy(x, x + length, u);
   }
@@ -227,11 +272,7 @@ void Postfilter(PostfilterState& state, std::span<const float> synthesis,
     state.tiltMemory = u[length - 1];
   } else {
     const float mu = 0.2f * FirstReflectionCoefficient(lpc);
-    for (int n = 0; n < length; ++n) {
-      const float input = u[n];
-      u[n] = input - mu * state.tiltMemory;
-      state.tiltMemory = input;
-    }
+    state.tiltMemory = CompensateTilt(mu, state.tiltMemory, length, u);
   }
 
   // Formant shaping: impulse response of A(z/0.55)/A(z/0.7) (A(z/0.55) for noise frames in
@@ -248,12 +289,7 @@ void Postfilter(PostfilterState& state, std::span<const float> synthesis,
   SynthesisFilter(lpc, out, out, state.synthesisMemory, true);
 
   // Level matching toward the unfiltered synthesis.
-  double reference = 0.0, filtered = 0.00001;
-  for (int n = 0; n < length; ++n) {
-    reference +=
-        static_cast<double>(synthesis[static_cast<size_t>(n)]) * synthesis[static_cast<size_t>(n)];
-    filtered += static_cast<double>(out[static_cast<size_t>(n)]) * out[static_cast<size_t>(n)];
-  }
+  const auto [reference, filtered] = Energies(synthesis, out);
   const float target = filtered > 0.0 ? static_cast<float>(std::sqrt(reference / filtered)) : 0.0f;
   MatchLevelAndHighPass(state, target, out);
 

@@ -128,7 +128,18 @@ void CombineExcitation(std::span<const float> v, std::span<const float> c, Subfr
     for (size_t n = 0; n < c.size(); ++n) out[n] = gains.code * c[n];
     return;
   }
-  for (size_t n = 0; n < c.size(); ++n) out[n] = gains.code * c[n] + gains.pitch * v[n];
+  // Four samples at a time, read before any is written, so that the vectoriser need not prove
+  // that `out` overlaps neither input.
+  size_t n = 0;
+  for (; n + 4 <= c.size(); n += 4) {
+    std::array<float, 4> code, pitch;
+    std::copy(c.begin() + static_cast<std::ptrdiff_t>(n),
+              c.begin() + static_cast<std::ptrdiff_t>(n + 4), code.begin());
+    std::copy(v.begin() + static_cast<std::ptrdiff_t>(n),
+              v.begin() + static_cast<std::ptrdiff_t>(n + 4), pitch.begin());
+    for (size_t j = 0; j < 4; ++j) out[n + j] = gains.code * code[j] + gains.pitch * pitch[j];
+  }
+  for (; n < c.size(); ++n) out[n] = gains.code * c[n] + gains.pitch * v[n];
 }
 
 float NextSharpeningGain(float pitchGain) {

@@ -64,32 +64,34 @@ VX_SUMS_SIDE_BY_SIDE LagScores ScoreLags(std::span<const float, kFullRateLength>
 
   // fullSquares[q - oldest] = y_T[n]^2 for n >= 5 and T - n = q, y_T[n] = sum_{k=0..5} w[-q - k]
   // h[k].
-  std::array<double, kLagIndices> fullSquares;
-  for (size_t i = 0; i < fullSquares.size(); i += kFilterStep) {
-    std::array<double, kFilterStep> sums{};
-#pragma GCC unroll 6
+  // Eight outputs at a time, their sums in registers.
+  constexpr size_t kFullStep = 8;
+  std::array<double, (kLagIndices + kFullStep - 1) / kFullStep * kFullStep> fullSquares;
+  static_assert(fullSquares.size() - 1 + kTaps - 1 < kLagIndices + kFilterStep + kTaps);
+  for (size_t i = 0; i < fullSquares.size(); i += kFullStep) {
+    std::array<double, kFullStep> sums{};
     for (size_t k = 0; k < kTaps; ++k) {
       const double tap = hWide[k];
       const double* in = past.data() + i + k;
-#pragma GCC unroll 4
-      for (size_t j = 0; j < kFilterStep; ++j) sums[j] += in[j] * tap;
+#pragma GCC unroll 8
+      for (size_t j = 0; j < kFullStep; ++j) sums[j] += in[j] * tap;
     }
-#pragma GCC unroll 4
-    for (size_t j = 0; j < kFilterStep; ++j) fullSquares[i + j] = sums[j] * sums[j];
+#pragma GCC unroll 8
+    for (size_t j = 0; j < kFullStep; ++j) fullSquares[i + j] = sums[j] * sums[j];
   }
   // partialSquares[n][q - oldest - kFirstPartial] = y_T[n]^2 for n < 5 and T - n = q: the sum
   // of one tap fewer than that of n + 1 at the same q, which adds the term w[-q - n] h[n].
   constexpr size_t kPartials = kLagIndices - kFirstPartial + 3;  // a multiple of the step
   std::array<std::array<double, kPartials>, kTaps - 1> partialSquares;
-  std::array<double, kPartials> partial{};
-  for (size_t n = 0; n + 1 < kTaps; ++n) {
-    const double tap = hWide[n];
-    const double* in = past.data() + kFirstPartial + n;
-    for (size_t i = 0; i < kPartials; i += kFilterStep) {
+  for (size_t i = 0; i < kPartials; i += kFilterStep) {
+    std::array<double, kFilterStep> partial{};  // in registers from one n to the next
+    for (size_t n = 0; n + 1 < kTaps; ++n) {
+      const double tap = hWide[n];
+      const double* in = past.data() + kFirstPartial + n + i;
 #pragma GCC unroll 4
       for (size_t j = 0; j < kFilterStep; ++j) {
-        partial[i + j] += in[i + j] * tap;
-        partialSquares[n][i + j] = partial[i + j] * partial[i + j];
+        partial[j] += in[j] * tap;
+        partialSquares[n][i + j] = partial[j] * partial[j];
       }
     }
   }

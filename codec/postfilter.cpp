@@ -235,9 +235,9 @@ bool PostfilterStateInRange(const PostfilterState& state) {
          std::isfinite(state.levelGain);
 }
 
-void Postfilter(PostfilterState& state, std::span<const float> synthesis,
-                std::span<const float> excitation, const LpcCoefficients& lpc, int t0,
-                FrameType type, std::span<float> out) {
+void Postfilter(PostfilterState& state, std::span<const float> excitation,
+                const LpcCoefficients& lpc, int t0, FrameType type, SynthesisMemory memory,
+                std::span<float> synthesis, std::span<float> out) {
   const int length = static_cast<int>(excitation.size());
   out = out.first(excitation.size());
   std::copy(excitation.begin(), excitation.end(), state.pitchBuffer.begin() + kPostfilterPast);
@@ -286,7 +286,11 @@ void Postfilter(PostfilterState& state, std::span<const float> synthesis,
   SynthesisFilter(denominator, h, h, zeroMemory, false);
   FirFilter(h, u, out);
 
-  SynthesisFilter(lpc, out, out, state.synthesisMemory, true);
+  // The decoder's synthesis of the excitation, the reference level, and the postfilter's own
+  // synthesis, through the same 1/A(z) side by side.
+  synthesis = synthesis.first(excitation.size());
+  SynthesisFilterPair(lpc, {excitation, out}, {synthesis, out},
+                      {memory, SynthesisMemory(state.synthesisMemory)});
 
   // Level matching toward the unfiltered synthesis.
   const auto [reference, filtered] = Energies(synthesis, out);

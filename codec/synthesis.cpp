@@ -47,6 +47,39 @@ void SynthesisFilter(const LpcCoefficients& a, std::span<const float> in, std::s
   }
 }
 
+void SynthesisFilterPair(const LpcCoefficients& a, std::array<std::span<const float>, 2> in,
+                         std::array<std::span<float>, 2> out,
+                         std::array<SynthesisMemory, 2> memory) {
+  const size_t length = in[0].size();
+  // As in SynthesisFilter, lane j holding signal j: recent[i - 1][j] is s_j[n - i].
+  using Pair = std::array<float, 2>;
+  std::array<Pair, kLpcOrder> coefficients;  // a_i in both lanes
+  for (size_t i = 0; i < coefficients.size(); ++i) coefficients[i] = {a[i], a[i]};
+  std::array<Pair, kLpcOrder> recent;
+  for (size_t i = 1; i <= static_cast<size_t>(kLpcOrder); ++i)
+    for (size_t j = 0; j < 2; ++j) recent[i - 1][j] = memory[j][static_cast<size_t>(kLpcOrder) - i];
+  auto step = [&](size_t n) {
+    Pair s = {in[0][n], in[1][n]};
+#pragma GCC unroll 16
+    for (size_t i = kLpcOrder; i >= 1; --i) {
+      for (size_t j = 0; j < 2; ++j) s[j] -= coefficients[i - 1][j] * recent[i - 1][j];
+    }
+#pragma GCC unroll 16
+    for (size_t i = kLpcOrder - 1; i > 0; --i) recent[i] = recent[i - 1];
+    recent[0] = s;
+    out[0][n] = s[0];
+    out[1][n] = s[1];
+  };
+  size_t n = 0;
+  for (; n + kLpcOrder <= length; n += kLpcOrder) {
+#pragma GCC unroll 16
+    for (size_t j = 0; j < kLpcOrder; ++j) step(n + j);
+  }
+  for (; n < length; ++n) step(n);
+  for (size_t i = 1; i <= static_cast<size_t>(kLpcOrder); ++i)
+    for (size_t j = 0; j < 2; ++j) memory[j][static_cast<size_t>(kLpcOrder) - i] = recent[i - 1][j];
+}
+
 void SilenceExcitation(std::span<float> out, int32_t& seed) {
   for (float& x : out) {
     seed = (2109 * seed + 9273) % 32768;

@@ -17,9 +17,16 @@ float Dot(std::span<const float> a, std::span<const float> b);
 template <size_t count>
 std::array<float, count> Dots(const std::array<std::span<const float>, count>& a,
                               const std::array<std::span<const float>, count>& b) {
+  // The vectors' starts in locals and the sums unrolled, so that the sums stay in registers.
+  std::array<const float*, count> x, y;
+  for (size_t i = 0; i < count; ++i) {
+    x[i] = a[i].data();
+    y[i] = b[i].data();
+  }
   std::array<double, count> sums{};
   for (size_t n = 0; n < a[0].size(); ++n) {
-    for (size_t i = 0; i < count; ++i) sums[i] += static_cast<double>(a[i][n]) * b[i][n];
+#pragma GCC unroll 4
+    for (size_t i = 0; i < count; ++i) sums[i] += static_cast<double>(x[i][n]) * y[i][n];
   }
   std::array<float, count> products;
   for (size_t i = 0; i < count; ++i) products[i] = static_cast<float>(sums[i]);

@@ -36,7 +36,11 @@ struct LagCorrelations {
 VX_SUMS_SIDE_BY_SIDE void CorrelateLags(std::span<const float> weighted, size_t start,
                                         LagCorrelations& lags) {
   const float* first = weighted.data() + start - kOpenLoopMaxLag;
-  for (size_t i = 0; i < lags.samples.size(); ++i) lags.samples[i] = first[i];
+  static_assert((kOpenLoopMaxLag + kOpenLoopLength) % 2 == 0);
+  for (size_t i = 0; i < lags.samples.size(); i += 2) {  // two at a time, as one vector
+    lags.samples[i] = first[i];
+    lags.samples[i + 1] = first[i + 1];
+  }
   const double* sw = lags.Sw();
   for (int top = kOpenLoopMinLag + kLagBlock - 1;; top += kLagBlock) {
     top = std::min(top, kOpenLoopMaxLag);

@@ -170,7 +170,8 @@ void DecoderSession::DecodeSpeechSubframes(FrameType type, bool bad, const Frame
     if (bad) {
       gains = ConcealGains(previousGains_, gainHistory_);
     } else {
-      status |= DecodeSpeechGainWord(words[3 + 3 * s], half, c, gainHistory_, gains);
+      status |= DecodeSpeechGainWord(
+          words[3 + 3 * s], half, PredictedGainFactor(c, gainHistory_, half), gainHistory_, gains);
     }
     CombineExcitation(excitation, c, gains, excitation);
 
@@ -195,7 +196,8 @@ void DecoderSession::DecodeNoiseSubframes(bool bad, const FrameWords& words,
     if (bad) {
       gains = ConcealGains(previousGains_, gainHistory_);
     } else {
-      status |= DecodeNoiseGainWord(words[3 + 3 * s], code, gainHistory_, gains);
+      status |= DecodeNoiseGainWord(
+          words[3 + 3 * s], PredictedGainFactor(code, gainHistory_, false), gainHistory_, gains);
     }
     CombineExcitation({}, code, gains, excitation);
 

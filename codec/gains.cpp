@@ -87,8 +87,8 @@ float NoiseGainEnergyDb(int level) {
   return GainEnergiesDb().noise[static_cast<size_t>(level)];
 }
 
-int DecodeSpeechGainWord(int32_t word, bool halfRate, std::span<const float> code,
-                         GainHistory& history, SubframeGains& gains) {
+int DecodeSpeechGainWord(int32_t word, bool halfRate, float g0, GainHistory& history,
+                         SubframeGains& gains) {
   int status = kCodecOk;
   if (word < 0 || word > 127) {
     word = 0;
@@ -96,20 +96,18 @@ int DecodeSpeechGainWord(int32_t word, bool halfRate, std::span<const float> cod
   }
   const int indexA = kGainMapA[static_cast<size_t>(word / 16)];
   const int indexB = kGainMapB[static_cast<size_t>(word % 16)];
-  gains =
-      SpeechGainsFromBooks(halfRate, indexA, indexB, PredictedGainFactor(code, history, halfRate));
+  gains = SpeechGainsFromBooks(halfRate, indexA, indexB, g0);
   PushGainHistory(history, SpeechGainEnergyDb(halfRate, indexA, indexB));
   return status;
 }
 
-int DecodeNoiseGainWord(int32_t word, std::span<const float> code, GainHistory& history,
-                        SubframeGains& gains) {
+int DecodeNoiseGainWord(int32_t word, float g0, GainHistory& history, SubframeGains& gains) {
   int status = kCodecOk;
   if (word < 0 || word >= static_cast<int32_t>(kNoiseGainLevels.size())) {
     word = 0;
     status = kCodecValueOutOfRange;
   }
-  gains = NoiseGainsFromLevel(word, PredictedGainFactor(code, history, false));
+  gains = NoiseGainsFromLevel(word, g0);
   PushGainHistory(history, NoiseGainEnergyDb(word));
   return status;
 }

@@ -7,6 +7,7 @@
 
 #include "codec/correlation.h"
 #include "codec/derived_tables.h"
+#include "codec/vector_sums.h"
 
 namespace vx {
 
@@ -20,6 +21,108 @@ constexpr int kLastFractionalLag = 84;
 constexpr int kInterpolationReach = 3;  // neighbours of T read by the fraction interpolation
 // Lags whose correlation a full-rate search computes: the range and its neighbours.
 constexpr size_t kMaxCorrelatedLags = kRangeWidth + 2 * kInterpolationReach + 1;
+
+constexpr int kFullRateLength = 40;
+constexpr int kTaps = kHalfRateImpulseTaps;
+constexpr int kLagBlock = 8;
+// Lags and the samples of the subframe behind them at index q - oldest of the arrays below
+// (oldest = first - 39, at most 52 indices, a multiple of the filter's step); the excitation
+// also has zeros after them for the taps' reach.
+constexpr size_t kLagIndices = kMaxCorrelatedLags + kFullRateLength - 1;
+constexpr size_t kFilterStep = 4;
+static_assert(kLagIndices % kFilterStep == 0 && kFullRateLength % kFilterStep == 0);
+// The first index at which the partial filter outputs (n < 5, q = T - n >= first - 4) are read.
+constexpr int kFirstPartial = kFullRateLength - 1 - (kTaps - 2);
+using LagScores = std::array<double, kMaxCorrelatedLags>;
+
+// The normalised correlation <d, w_T> / sqrt(<y_T, y_T>) of each lag T = first .. last (0 when
+// the energy is at most 0.00001), at scores[T - first]: w_T[n] = w[n - T] is the excitation at
+// lag T and y_T its filtering by h from w[-T] on, y_T[n] = sum_{k=0..min(n, 5)} w[n - k - T] h[k],
+// each sum from 0 over k in increasing order. y_T[n] depends on n and T - n only, so each
+// square y_T[n]^2 is computed once for all the lags that read it. Eight lags at a time: their
+// sums are independent and form vector operations, while each sum still runs over n in
+// increasing order. The last block ends at `last` and recomputes a few lags, to the same
+// values; a search of fewer than eight lags computes lanes past `last` from zeros and drops them.
+VX_SUMS_SIDE_BY_SIDE LagScores ScoreLags(std::span<const float, kFullRateLength> d,
+                                         std::span<const float, kTaps> h, const float* w, int first,
+                                         int last) {
+  // Widened to double once (exact): the excitation read in reverse, past[q - oldest] = w[-q]
+  // for q = oldest .. last, so that neighbouring lags read neighbouring samples.
+  const int oldest = first - (kFullRateLength - 1);
+  const int count = last - oldest + 1;
+  std::array<double, kLagIndices + kFilterStep + kTaps> past;
+#pragma GCC unroll 4
+  for (int i = 0; i < count; ++i) past[static_cast<size_t>(i)] = w[-(oldest + i)];
+  std::fill(past.begin() + count, past.end(), 0.0);
+  std::array<double, kTaps> hWide;
+  for (size_t k = 0; k < hWide.size(); ++k) hWide[k] = h[k];
+  std::array<double, kFullRateLength> dWide;
+  for (size_t n = 0; n < dWide.size(); n += kFilterStep) {
+#pragma GCC unroll 4
+    for (size_t j = 0; j < kFilterStep; ++j) dWide[n + j] = d[n + j];
+  }
+
+  // fullSquares[q - oldest] = y_T[n]^2 for n >= 5 and T - n = q, y_T[n] = sum_{k=0..5} w[-q - k]
+  // h[k].
+  // Eight outputs at a time, their sums in registers.
+  constexpr size_t kFullStep = 8;
+  std::array<double, (kLagIndices + kFullStep - 1) / kFullStep * kFullStep> fullSquares;
+  static_assert(fullSquares.size() - 1 + kTaps - 1 < kLagIndices + kFilterStep + kTaps);
+  for (size_t i = 0; i < fullSquares.size(); i += kFullStep) {
+    std::array<double, kFullStep> sums{};
+    for (size_t k = 0; k < kTaps; ++k) {
+      const double tap = hWide[k];
+      const double* in = past.data() + i + k;
+#pragma GCC unroll 8
+      for (size_t j = 0; j < kFullStep; ++j) sums[j] += in[j] * tap;
+    }
+#pragma GCC unroll 8
+    for (size_t j = 0; j < kFullStep; ++j) fullSquares[i + j] = sums[j] * sums[j];
+  }
+  // partialSquares[n][q - oldest - kFirstPartial] = y_T[n]^2 for n < 5 and T - n = q: the sum
+  // of one tap fewer than that of n + 1 at the same q, which adds the term w[-q - n] h[n].
+  constexpr size_t kPartials = kLagIndices - kFirstPartial + 3;  // a multiple of the step
+  std::array<std::array<double, kPartials>, kTaps - 1> partialSquares;
+  for (size_t i = 0; i < kPartials; i += kFilterStep) {
+    std::array<double, kFilterStep> partial{};  // in registers from one n to the next
+    for (size_t n = 0; n + 1 < kTaps; ++n) {
+      const double tap = hWide[n];
+      const double* in = past.data() + kFirstPartial + n + i;
+#pragma GCC unroll 4
+      for (size_t j = 0; j < kFilterStep; ++j) {
+        partial[j] += in[j] * tap;
+        partialSquares[n][i + j] = partial[j] * partial[j];
+      }
+    }
+  }
+
+  LagScores scores;
+  for (int t0 = first;; t0 += kLagBlock) {
+    t0 = std::max(first, std::min(t0, last - (kLagBlock - 1)));
+    // Lane j (lag t0 + j) reads lagged[j] = w[n - t0 - j] and squares[j] = y_(t0 + j)[n]^2.
+    std::array<double, kLagBlock> correlation{}, energy{};
+    auto add = [&](int n, const double* squares) {
+      const double dn = dWide[static_cast<size_t>(n)];
+      const double* lagged = past.data() + (t0 - n - oldest);
+#pragma GCC unroll 8
+      for (size_t j = 0; j < kLagBlock; ++j) {
+        correlation[j] += dn * lagged[j];
+        energy[j] += squares[j];
+      }
+    };
+    for (int n = 0; n + 1 < kTaps; ++n)
+      add(n, partialSquares[static_cast<size_t>(n)].data() + (t0 - n - oldest - kFirstPartial));
+    for (int n = kTaps - 1; n < kFullRateLength; ++n)
+      add(n, fullSquares.data() + (t0 - n - oldest));
+    for (int j = 0; j < kLagBlock && t0 + j <= last; ++j) {
+      const size_t i = static_cast<size_t>(j);
+      scores[static_cast<size_t>(t0 + j - first)] =
+          energy[i] <= 0.00001 ? 0.0 : correlation[i] / std::sqrt(energy[i]);
+    }
+    if (t0 + kLagBlock - 1 >= last) break;
+  }
+  return scores;
+}
 
 // Maps a fraction of -2..2 thirds at integer lag t to the coded lag (fraction -1..1).
 PitchLag CodedLag(int t, int fraction) {
@@ -65,84 +168,20 @@ int32_t RelativePitchWord(PitchLag lag, int previousLag) {
 PitchChoice SearchPitchFullRate(std::span<const float, 40> x, std::span<const float, 40> h,
                                 std::span<const float> excitation, size_t start, int openLoopLag,
                                 bool relative, int previousLag) {
-  constexpr int kLength = 40;
   const PitchSearchRange range = PitchRange(openLoopLag, relative, previousLag);
-  std::array<float, kLength> d;
+  std::array<float, kFullRateLength> d;
   BackwardFilter(x, h, d);
 
   // w[i] = excitation[start + i]: the past for i < 0, the prediction error for i >= 0.
   const float* w = excitation.data() + start;
   const int first = range.lo - kInterpolationReach;
   const int last = range.hi + kInterpolationReach;
-  std::array<double, kMaxSearchLag + kInterpolationReach + 1> normalised{};
-
-  // y_T = w[-T .. 39 - T] filtered by h[0..5]; from lag T to T + 1 it shifts by one sample
-  // and takes in w[-T - 1].
-  using Filtered = std::array<double, kLength>;
-  std::array<Filtered, 2> rows;
-  Filtered* current = &rows[0];  // y_T of the lag t below
-  Filtered* next = &rows[1];
-  for (int n = 0; n < kLength; ++n) {
-    double sum = 0.0;
-    for (int k = 0; k <= std::min(n, kHalfRateImpulseTaps - 1); ++k)
-      sum += static_cast<double>(w[n - k - first]) * h[static_cast<size_t>(k)];
-    (*current)[static_cast<size_t>(n)] = sum;
-  }
-  // y_T of lag t from y_(T-1).
-  auto advance = [&](const Filtered& from, Filtered& to, int t) {
-    const double incoming = w[-t];
-    std::copy(from.begin() + kHalfRateImpulseTaps - 1, from.end() - 1,
-              to.begin() + kHalfRateImpulseTaps);
-    for (int n = kHalfRateImpulseTaps - 1; n > 0; --n) {
-      to[static_cast<size_t>(n)] =
-          from[static_cast<size_t>(n - 1)] + incoming * h[static_cast<size_t>(n)];
-    }
-    to[0] = incoming * h[0];
-  };
-  // Widened to double once (exact): dWide[n] = d[n], and the excitation the correlations read
-  // in reverse, past[m - oldest] = w[-m] for m = oldest .. last, so that the two lags of a step
-  // read neighbouring samples.
-  std::array<double, kLength> dWide;
-  for (int n = 0; n < kLength; ++n) dWide[static_cast<size_t>(n)] = d[static_cast<size_t>(n)];
-  std::array<double, kMaxCorrelatedLags + kLength> past;
-  const int oldest = first - (kLength - 1);
-  for (int m = oldest; m <= last; ++m) past[static_cast<size_t>(m - oldest)] = w[-m];
-  auto normalise = [](double correlation, double energy) {
-    return energy <= 0.00001 ? 0.0 : correlation / std::sqrt(energy);
-  };
-  // Two lags at a time: their four sums are independent and proceed side by side, each over n
-  // in increasing order.
-  for (int t = first; t <= last; t += 2) {
-    const Filtered& y0 = *current;
-    if (t == last) {
-      double correlation = 0.0, energy = 0.0;
-      for (int n = 0; n < kLength; ++n) {
-        correlation += dWide[static_cast<size_t>(n)] * past[static_cast<size_t>(t - n - oldest)];
-        energy += y0[static_cast<size_t>(n)] * y0[static_cast<size_t>(n)];
-      }
-      normalised[static_cast<size_t>(t)] = normalise(correlation, energy);
-      break;
-    }
-    advance(y0, *next, t + 1);
-    const Filtered& y1 = *next;
-    double correlation0 = 0.0, energy0 = 0.0, correlation1 = 0.0, energy1 = 0.0;
-    const double* pair =
-        past.data() + (t - oldest);  // pair[-n] = w[n - t], pair[1 - n] = w[n - t - 1]
-    for (int n = 0; n < kLength; ++n) {
-      const double dn = dWide[static_cast<size_t>(n)];
-      correlation0 += dn * pair[-n];
-      energy0 += y0[static_cast<size_t>(n)] * y0[static_cast<size_t>(n)];
-      correlation1 += dn * pair[1 - n];
-      energy1 += y1[static_cast<size_t>(n)] * y1[static_cast<size_t>(n)];
-    }
-    normalised[static_cast<size_t>(t)] = normalise(correlation0, energy0);
-    normalised[static_cast<size_t>(t + 1)] = normalise(correlation1, energy1);
-    if (t + 2 <= last) advance(y1, *current, t + 2);
-  }
+  const LagScores scores = ScoreLags(d, h.first<kHalfRateImpulseTaps>(), w, first, last);
+  auto normalised = [&](int t) { return scores[static_cast<size_t>(t - first)]; };
 
   int best = range.lo;
   for (int t = range.lo + 1; t <= range.hi; ++t) {
-    if (normalised[static_cast<size_t>(t)] > normalised[static_cast<size_t>(best)]) best = t;
+    if (normalised(t) > normalised(best)) best = t;
   }
 
   int maxFraction = 0;
@@ -156,12 +195,11 @@ PitchChoice SearchPitchFullRate(std::span<const float, 40> x, std::span<const fl
   // phase = i for i > 0, base = best - 1 and phase = i + 3 for i < 0.
   const PitchInterpolationTable& sinc = PitchInterpolationVersion1();
   auto interpolated = [&](int fraction) {
-    if (fraction == 0) return normalised[static_cast<size_t>(best)];
+    if (fraction == 0) return normalised(best);
     const int base = fraction < 0 ? best - 1 : best;
     const auto& row = sinc[static_cast<size_t>(fraction < 0 ? fraction + 3 : fraction)];
     double sum = 0.0;
-    for (int m = -2; m <= 3; ++m)
-      sum += normalised[static_cast<size_t>(base + m)] * row[static_cast<size_t>(4 - m)];
+    for (int m = -2; m <= 3; ++m) sum += normalised(base + m) * row[static_cast<size_t>(4 - m)];
     return sum;
   };
   int fraction = -maxFraction;

@@ -16,6 +16,29 @@ namespace {
 // impulse responses are finite).
 constexpr size_t kBlock = 8;
 constexpr size_t kMaxLength = 80;
+constexpr size_t kMaxMonicTaps = 16;
+
+// to[i] = from[i] for i < count, widened to double (exact), four at a time for the
+// straight-line vectoriser.
+VX_SUMS_SIDE_BY_SIDE void Widen(const float* from, size_t count, double* to) {
+  size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+#pragma GCC unroll 4
+    for (size_t j = 0; j < 4; ++j) to[i + j] = from[i + j];
+  }
+  for (; i < count; ++i) to[i] = from[i];
+}
+
+// out[n0 + j] = sums[j] rounded to float, for the outputs of a block that lie before `length`.
+template <size_t width>
+void StoreBlock(const std::array<double, width>& sums, size_t n0, std::span<float> out) {
+  if (n0 + width <= out.size()) {
+#pragma GCC unroll 16
+    for (size_t j = 0; j < width; ++j) out[n0 + j] = static_cast<float>(sums[j]);
+  } else {
+    for (size_t j = 0; n0 + j < out.size(); ++j) out[n0 + j] = static_cast<float>(sums[j]);
+  }
+}
 
 // FIR outputs n0 .. n0 + width - 1, summed in Sum precision; a monic filter starts each sum
 // at in[n] in place of taps[0] in[n].
@@ -57,11 +80,11 @@ VX_SUMS_SIDE_BY_SIDE void Convolve(std::span<const float> c, std::span<const flo
   // wide[kBlock + i] = c[i], with zeros around c for the terms outside it.
   std::array<double, kBlock + kMaxLength + kBlock> wide;
   std::fill(wide.begin(), wide.begin() + kBlock, 0.0);
-  for (size_t i = 0; i < length; ++i) wide[kBlock + i] = c[i];
+  Widen(c.data(), length, wide.data() + kBlock);
   std::fill(wide.begin() + static_cast<std::ptrdiff_t>(kBlock + length),
             wide.begin() + static_cast<std::ptrdiff_t>(kBlock + length + kBlock), 0.0);
   std::array<double, kMaxLength> hWide;
-  for (size_t k = 0; k < taps; ++k) hWide[k] = h[k];
+  Widen(h.data(), taps, hWide.data());
   for (size_t n0 = 0; n0 < length; n0 += kBlock) {
     std::array<double, kBlock> sums{};
     const size_t blockTaps = std::min(n0 + kBlock, taps);
@@ -71,8 +94,7 @@ VX_SUMS_SIDE_BY_SIDE void Convolve(std::span<const float> c, std::span<const flo
 #pragma GCC unroll 16  // whole, so that the sums stay in registers
       for (size_t j = 0; j < kBlock; ++j) sums[j] += in[j] * tap;
     }
-    for (size_t j = 0; j < kBlock && n0 + j < length; ++j)
-      out[n0 + j] = static_cast<float>(sums[j]);
+    StoreBlock(sums, n0, out);
   }
 }
 
@@ -80,7 +102,7 @@ void ConvolvePulses(std::span<const float> c, std::span<const float> h, std::spa
   const size_t length = out.size();
   const size_t taps = std::min(h.size(), length);
   std::array<double, kMaxLength> hWide;
-  for (size_t k = 0; k < taps; ++k) hWide[k] = h[k];
+  Widen(h.data(), taps, hWide.data());
   // Each nonzero c[i], latest first, adds its terms c[i] h[n - i] to the outputs it reaches:
   // every output takes its terms in the order of increasing k = n - i.
   std::array<double, kMaxLength> sums{};
@@ -90,7 +112,12 @@ void ConvolvePulses(std::span<const float> c, std::span<const float> h, std::spa
     const size_t end = std::min(length, i + taps);
     for (size_t n = i; n < end; ++n) sums[n] += pulse * hWide[n - i];
   }
-  for (size_t n = 0; n < length; ++n) out[n] = static_cast<float>(sums[n]);
+  size_t n = 0;
+  for (; n + kBlock <= length; n += kBlock) {
+#pragma GCC unroll 16
+    for (size_t j = 0; j < kBlock; ++j) out[n + j] = static_cast<float>(sums[n + j]);
+  }
+  for (; n < length; ++n) out[n] = static_cast<float>(sums[n]);
 }
 
 VX_SUMS_SIDE_BY_SIDE void BackwardFilter(std::span<const float> x, std::span<const float> h,
@@ -99,11 +126,11 @@ VX_SUMS_SIDE_BY_SIDE void BackwardFilter(std::span<const float> x, std::span<con
   const size_t taps = std::min(h.size(), length);
   // wide[i] = x[i], with zeros after x for the terms past its end.
   std::array<double, kMaxLength + kBlock> wide;
-  for (size_t i = 0; i < length; ++i) wide[i] = x[i];
+  Widen(x.data(), length, wide.data());
   std::fill(wide.begin() + static_cast<std::ptrdiff_t>(length),
             wide.begin() + static_cast<std::ptrdiff_t>(length + kBlock), 0.0);
   std::array<double, kMaxLength> hWide;
-  for (size_t k = 0; k < taps; ++k) hWide[k] = h[k];
+  Widen(h.data(), taps, hWide.data());
   for (size_t n0 = 0; n0 < length; n0 += kBlock) {
     std::array<double, kBlock> sums{};
     const size_t blockTaps = std::min(taps, length - n0);
@@ -113,7 +140,7 @@ VX_SUMS_SIDE_BY_SIDE void BackwardFilter(std::span<const float> x, std::span<con
 #pragma GCC unroll 16                           // whole, so that the sums stay in registers
       for (size_t j = 0; j < kBlock; ++j) sums[j] += in[j] * tap;
     }
-    for (size_t j = 0; j < kBlock && n0 + j < length; ++j) d[n0 + j] = static_cast<float>(sums[j]);
+    StoreBlock(sums, n0, d.first(length));
   }
 }
 
@@ -125,8 +152,30 @@ void MonicFirFilter(std::span<const float> taps, const float* in, std::span<floa
   Fir<float, true>(taps, in, out);
 }
 
-void MonicFirFilterInDouble(std::span<const float> taps, const float* in, std::span<float> out) {
-  Fir<double, true>(taps, in, out);
+VX_SUMS_SIDE_BY_SIDE void MonicFirFilterInDouble(std::span<const float> taps, const float* in,
+                                                 std::span<float> out) {
+  const size_t length = out.size();
+  const size_t reach = taps.size() - 1;  // samples read before `in`
+  // wide[reach + i] = in[i], widened once rather than once per tap, with zeros after it for the
+  // lanes of a last block past the end.
+  std::array<double, kMaxMonicTaps - 1 + kMaxLength + kBlock> wide;
+  Widen(in - static_cast<std::ptrdiff_t>(reach), reach + length, wide.data());
+  std::fill(wide.begin() + static_cast<std::ptrdiff_t>(reach + length),
+            wide.begin() + static_cast<std::ptrdiff_t>(reach + length + kBlock), 0.0);
+  std::array<double, kMaxMonicTaps> tapsWide;
+  for (size_t k = 1; k <= reach; ++k) tapsWide[k] = taps[k];
+  for (size_t n0 = 0; n0 < length; n0 += kBlock) {
+    const double* now = wide.data() + reach + n0;
+    std::array<double, kBlock> sums;
+    for (size_t j = 0; j < kBlock; ++j) sums[j] = now[j];
+    for (size_t k = 1; k <= reach; ++k) {
+      const double tap = tapsWide[k];
+      const double* at = now - k;  // at[j] = in[n0 + j - k]
+#pragma GCC unroll 16              // whole, so that the sums stay in registers
+      for (size_t j = 0; j < kBlock; ++j) sums[j] += tap * at[j];
+    }
+    StoreBlock(sums, n0, out);
+  }
 }
 
 }  // namespace vx

@@ -17,9 +17,16 @@ float Dot(std::span<const float> a, std::span<const float> b);
 template <size_t count>
 std::array<float, count> Dots(const std::array<std::span<const float>, count>& a,
                               const std::array<std::span<const float>, count>& b) {
+  // The vectors' starts in locals and the sums unrolled, so that the sums stay in registers.
+  std::array<const float*, count> x, y;
+  for (size_t i = 0; i < count; ++i) {
+    x[i] = a[i].data();
+    y[i] = b[i].data();
+  }
   std::array<double, count> sums{};
   for (size_t n = 0; n < a[0].size(); ++n) {
-    for (size_t i = 0; i < count; ++i) sums[i] += static_cast<double>(a[i][n]) * b[i][n];
+#pragma GCC unroll 4
+    for (size_t i = 0; i < count; ++i) sums[i] += static_cast<double>(x[i][n]) * y[i][n];
   }
   std::array<float, count> products;
   for (size_t i = 0; i < count; ++i) products[i] = static_cast<float>(sums[i]);
@@ -46,9 +53,11 @@ void BackwardFilter(std::span<const float> x, std::span<const float> h, std::spa
 void FirFilter(std::span<const float> taps, const float* in, std::span<float> out);
 
 // out[n] = in[n] + sum_{k=1..taps.size()-1} taps[k] in[n - k] (taps[0] is taken as 1): each sum
-// starts at in[n] and runs over k in increasing order, in single precision; in the other, in
-// double precision, rounded to float at the end. The same rules for `in` and `out`.
+// starts at in[n] and runs over k in increasing order, in single precision. The same rules
+// for `in` and `out`.
 void MonicFirFilter(std::span<const float> taps, const float* in, std::span<float> out);
+// The same sums in double precision, rounded to float at the end, for at most 16 taps and 80
+// outputs; `out` must not overlap the samples `in` reads, which are all read first.
 void MonicFirFilterInDouble(std::span<const float> taps, const float* in, std::span<float> out);
 
 }  // namespace vx

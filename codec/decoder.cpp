@@ -170,13 +170,13 @@ void DecoderSession::DecodeSpeechSubframes(FrameType type, bool bad, const Frame
     if (bad) {
       gains = ConcealGains(previousGains_, gainHistory_);
     } else {
-      status |= DecodeSpeechGainWord(words[3 + 3 * s], half, c, gainHistory_, gains);
+      status |= DecodeSpeechGainWord(
+          words[3 + 3 * s], half, PredictedGainFactor(c, gainHistory_, half), gainHistory_, gains);
     }
     CombineExcitation(excitation, c, gains, excitation);
 
-    std::span<float> synthesis(synthesis_.data() + s * length, length);
-    SynthesisFilter(a, excitation, synthesis, synthesisMemory_, true);
-    Postfilter(postfilter_, synthesis, excitation, a, lag.t0, type,
+    Postfilter(postfilter_, excitation, a, lag.t0, type, synthesisMemory_,
+               std::span<float>(synthesis_.data() + s * length, length),
                std::span<float>(output_.data() + s * length, length));
     sharpeningGain_ = NextSharpeningGain(gains.pitch);
     previousGains_ = gains;
@@ -196,13 +196,13 @@ void DecoderSession::DecodeNoiseSubframes(bool bad, const FrameWords& words,
     if (bad) {
       gains = ConcealGains(previousGains_, gainHistory_);
     } else {
-      status |= DecodeNoiseGainWord(words[3 + 3 * s], code, gainHistory_, gains);
+      status |= DecodeNoiseGainWord(
+          words[3 + 3 * s], PredictedGainFactor(code, gainHistory_, false), gainHistory_, gains);
     }
     CombineExcitation({}, code, gains, excitation);
 
-    std::span<float> synthesis(synthesis_.data() + s * kLength, kLength);
-    SynthesisFilter(lpc[s], excitation, synthesis, synthesisMemory_, true);
-    Postfilter(postfilter_, synthesis, excitation, lpc[s], 0, FrameType::kNoise,
+    Postfilter(postfilter_, excitation, lpc[s], 0, FrameType::kNoise, synthesisMemory_,
+               std::span<float>(synthesis_.data() + s * kLength, kLength),
                std::span<float>(output_.data() + s * kLength, kLength));
     sharpeningGain_ = kSharpeningGainNoPitch;
     previousGains_ = gains;

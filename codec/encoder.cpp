@@ -312,7 +312,7 @@ void EncoderSession::CodeSpeechGains(size_t subframe, size_t offset, bool halfRa
   const float g0 = PredictedGainFactor(c, gainHistory_, halfRate);
   const int32_t gainWord = QuantiseSpeechGains(correlations, g0, halfRate);
   SubframeGains gains;
-  DecodeSpeechGainWord(gainWord, halfRate, c, gainHistory_, gains);
+  DecodeSpeechGainWord(gainWord, halfRate, g0, gainHistory_, gains);
   CombineExcitation(v, c, gains,
                     std::span<float>(excitation_.data() + kExcitationPast + offset, c.size()));
   UpdateMemories(offset, c.size(), aq, e);
@@ -381,7 +381,7 @@ void EncoderSession::EncodeNoiseSubframes(const std::array<WeightingTaps, 4>& ta
     const float g0 = PredictedGainFactor(c, gainHistory_, false);
     const int32_t gainWord = QuantiseNoiseGain(c2, c5, g0);
     SubframeGains gains;
-    DecodeNoiseGainWord(gainWord, c, gainHistory_, gains);
+    DecodeNoiseGainWord(gainWord, g0, gainHistory_, gains);
     CombineExcitation({}, c, gains, excitation);
     UpdateMemories(offset, kLength, aq, e);
     sharpeningGain_ = kSharpeningGainNoPitch;

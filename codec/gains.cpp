@@ -87,8 +87,8 @@ float NoiseGainEnergyDb(int level) {
   return GainEnergiesDb().noise[static_cast<size_t>(level)];
 }
 
-int DecodeSpeechGainWord(int32_t word, bool halfRate, std::span<const float> code,
-                         GainHistory& history, SubframeGains& gains) {
+int DecodeSpeechGainWord(int32_t word, bool halfRate, float g0, GainHistory& history,
+                         SubframeGains& gains) {
   int status = kCodecOk;
   if (word < 0 || word > 127) {
     word = 0;
@@ -96,20 +96,18 @@ int DecodeSpeechGainWord(int32_t word, bool halfRate, std::span<const float> cod
   }
   const int indexA = kGainMapA[static_cast<size_t>(word / 16)];
   const int indexB = kGainMapB[static_cast<size_t>(word % 16)];
-  gains =
-      SpeechGainsFromBooks(halfRate, indexA, indexB, PredictedGainFactor(code, history, halfRate));
+  gains = SpeechGainsFromBooks(halfRate, indexA, indexB, g0);
   PushGainHistory(history, SpeechGainEnergyDb(halfRate, indexA, indexB));
   return status;
 }
 
-int DecodeNoiseGainWord(int32_t word, std::span<const float> code, GainHistory& history,
-                        SubframeGains& gains) {
+int DecodeNoiseGainWord(int32_t word, float g0, GainHistory& history, SubframeGains& gains) {
   int status = kCodecOk;
   if (word < 0 || word >= static_cast<int32_t>(kNoiseGainLevels.size())) {
     word = 0;
     status = kCodecValueOutOfRange;
   }
-  gains = NoiseGainsFromLevel(word, PredictedGainFactor(code, history, false));
+  gains = NoiseGainsFromLevel(word, g0);
   PushGainHistory(history, NoiseGainEnergyDb(word));
   return status;
 }
@@ -128,7 +126,18 @@ void CombineExcitation(std::span<const float> v, std::span<const float> c, Subfr
     for (size_t n = 0; n < c.size(); ++n) out[n] = gains.code * c[n];
     return;
   }
-  for (size_t n = 0; n < c.size(); ++n) out[n] = gains.code * c[n] + gains.pitch * v[n];
+  // Four samples at a time, read before any is written, so that the vectoriser need not prove
+  // that `out` overlaps neither input.
+  size_t n = 0;
+  for (; n + 4 <= c.size(); n += 4) {
+    std::array<float, 4> code, pitch;
+    std::copy(c.begin() + static_cast<std::ptrdiff_t>(n),
+              c.begin() + static_cast<std::ptrdiff_t>(n + 4), code.begin());
+    std::copy(v.begin() + static_cast<std::ptrdiff_t>(n),
+              v.begin() + static_cast<std::ptrdiff_t>(n + 4), pitch.begin());
+    for (size_t j = 0; j < 4; ++j) out[n + j] = gains.code * code[j] + gains.pitch * pitch[j];
+  }
+  for (; n < c.size(); ++n) out[n] = gains.code * c[n] + gains.pitch * v[n];
 }
 
 float NextSharpeningGain(float pitchGain) {

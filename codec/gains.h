@@ -32,15 +32,15 @@ float SpeechGainEnergyDb(bool halfRate, int indexA, int indexB);
 SubframeGains NoiseGainsFromLevel(int level, float g0);
 float NoiseGainEnergyDb(int level);
 
-// Decodes a 7-bit speech gain word (books A[MAP1[w / 16]], B[MAP2[w % 16]]) for the code
-// vector c and updates the history. A word outside 0..127 is taken as 0 and gives
-// kCodecValueOutOfRange.
-int DecodeSpeechGainWord(int32_t word, bool halfRate, std::span<const float> code,
-                         GainHistory& history, SubframeGains& gains);
-// Decodes a 4-bit noise gain word; a word outside 0..15 is taken as 0 and gives
-// kCodecValueOutOfRange.
-int DecodeNoiseGainWord(int32_t word, std::span<const float> code, GainHistory& history,
-                        SubframeGains& gains);
+// Decodes a 7-bit speech gain word (books A[MAP1[w / 16]], B[MAP2[w % 16]]) with g0, the
+// PredictedGainFactor of the subframe's code vector from the history as it stands, and
+// updates the history. A word outside 0..127 is taken as 0 and gives kCodecValueOutOfRange.
+// (The encoder has g0 from its search, the decoder computes it: it is found once.)
+int DecodeSpeechGainWord(int32_t word, bool halfRate, float g0, GainHistory& history,
+                         SubframeGains& gains);
+// Decodes a 4-bit noise gain word with g0 as above; a word outside 0..15 is taken as 0 and
+// gives kCodecValueOutOfRange.
+int DecodeNoiseGainWord(int32_t word, float g0, GainHistory& history, SubframeGains& gains);
 // Gains of a lost subframe: gp = min(0.9 previous gp, 0.9), gc = 0.9 previous gc; the
 // history receives max(mean(E0..E3) - 4, -14).
 SubframeGains ConcealGains(const SubframeGains& previous, GainHistory& history);

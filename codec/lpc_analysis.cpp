@@ -1,5 +1,6 @@
 #include "codec/lpc_analysis.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -37,9 +38,16 @@ VX_SUMS_SIDE_BY_SIDE std::array<float, kLpcOrder + 1> WindowedAutocorrelation(
   // The windowed speech widened to double (exact), after kLags - 1 zeros: the terms n < k of
   // lag k read zeros, and an exact zero product leaves a sum that started at +0 unchanged.
   constexpr size_t kLags = kLpcOrder + 2;  // one lag more for whole vectors of two
-  std::array<double, kLags - 1 + kLpcWindowLength> wide{};
+  std::array<double, kLags - 1 + kLpcWindowLength> wide;
+  std::fill(wide.begin(), wide.begin() + kLags - 1, 0.0);
   double* x = wide.data() + kLags - 1;
-  for (size_t n = 0; n < kLpcWindowLength; ++n) x[n] = speech[n] * window[n];
+  // Four samples at a time, for the straight-line vectoriser (the loop vectoriser is off here).
+  constexpr size_t kStep = 4;
+  static_assert(kLpcWindowLength % kStep == 0);
+  for (size_t n = 0; n < kLpcWindowLength; n += kStep) {
+#pragma GCC unroll 4
+    for (size_t j = 0; j < kStep; ++j) x[n + j] = speech[n + j] * window[n + j];
+  }
   // All lags in one pass over n, as independent sums that the compiler vectorises; each still
   // runs over n in increasing order. sums[j] is lag kLags - 1 - j.
   std::array<double, kLags> sums{};

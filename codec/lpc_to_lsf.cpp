@@ -13,22 +13,31 @@ namespace {
 constexpr int kGridSize = 256;
 constexpr int kPolynomialDegree = 5;
 
-// cos(k pi / 128) for k = 0..255: a full turn, read at (m g) mod 256 for cos(m w).
-const std::array<double, kGridSize>& CosineGrid() {
-  static const std::array<double, kGridSize> grid = [] {
-    std::array<double, kGridSize> g{};
+// Row g holds cos(m w) for m = 5, 4, 3, 2, 1 at w = g pi / 128, each read from the grid
+// cos(k pi / 128), k = 0..255, at (m g) mod 256: a full turn. One row is read per evaluation,
+// without an index computation per term.
+using CosineRow = std::array<double, kPolynomialDegree>;
+
+const std::array<CosineRow, kGridSize>& CosineRows() {
+  static const std::array<CosineRow, kGridSize> rows = [] {
+    std::array<double, kGridSize> grid{};
     for (int k = 0; k < kGridSize; ++k)
-      g[static_cast<size_t>(k)] = PortableCos(k * std::numbers::pi / 128.0);
-    return g;
+      grid[static_cast<size_t>(k)] = PortableCos(k * std::numbers::pi / 128.0);
+    std::array<CosineRow, kGridSize> table{};
+    for (int g = 0; g < kGridSize; ++g) {
+      for (int m = 1; m <= kPolynomialDegree; ++m) {
+        table[static_cast<size_t>(g)][static_cast<size_t>(kPolynomialDegree - m)] =
+            grid[static_cast<size_t>((m * g) % kGridSize)];
+      }
+    }
+    return table;
   }();
-  return grid;
+  return rows;
 }
 
-// C(w) = cos 5w + c1 cos 4w + c2 cos 3w + c3 cos 2w + c4 cos w + c5 / 2 at w = g pi / 128.
-double Evaluate(const std::array<double, kPolynomialDegree + 1>& c, int g) {
-  const std::array<double, kGridSize>& grid = CosineGrid();
-  auto cosine = [&](int m) { return grid[static_cast<size_t>((m * g) % kGridSize)]; };
-  return cosine(5) + c[1] * cosine(4) + c[2] * cosine(3) + c[3] * cosine(2) + c[4] * cosine(1) +
+// C(w) = cos 5w + c1 cos 4w + c2 cos 3w + c3 cos 2w + c4 cos w + c5 / 2 at the row's w.
+double Evaluate(const std::array<double, kPolynomialDegree + 1>& c, const CosineRow& cosine) {
+  return cosine[0] + c[1] * cosine[1] + c[2] * cosine[2] + c[3] * cosine[3] + c[4] * cosine[4] +
          c[5] / 2.0;
 }
 
@@ -47,12 +56,13 @@ bool LpcToLsf(const LpcCoefficients& a, LsfVector& lsf) {
   // Roots in counts of 1/256 grid step: [0] of the sum polynomial, [1] of the difference.
   std::array<std::array<double, kPolynomialDegree>, 2> roots{};
   std::array<double, 2> previous = {100.0, 100.0};  // last value each polynomial produced
+  const std::array<CosineRow, kGridSize>& rows = CosineRows();
   int g = 0;
   for (int r = 0; r < 2 * kPolynomialDegree; ++r) {
     const size_t which = static_cast<size_t>(r % 2);
     for (;;) {
       if (g >= kGridSize) return false;
-      const double value = Evaluate(poly[which], g);
+      const double value = Evaluate(poly[which], rows[static_cast<size_t>(g)]);
       const double before = previous[which];
       previous[which] = value;
       if (value * before < 0.0) {

@@ -66,22 +66,27 @@ void InterpolateLsfQuarters(const LsfVector& previous, const LsfVector& current,
 }
 
 LpcCoefficients LsfToLpc(const LsfVector& lsf) {
-  // Products of the quadratic factors 1 - 2 cos(w) z^-1 + z^-2, degree 10 each.
-  std::array<double, 11> p{}, q{};
-  p[0] = q[0] = 1.0;
-  for (int i = 0; i < 5; ++i) {
-    const int degree = 2 * i;  // degree of the products so far
-    const double cp = -2.0 * PortableCos(static_cast<double>(lsf[static_cast<size_t>(2 * i)]));
-    const double cq = -2.0 * PortableCos(static_cast<double>(lsf[static_cast<size_t>(2 * i + 1)]));
-    for (int n = degree + 2; n >= 1; --n) {
-      const size_t u = static_cast<size_t>(n);
-      p[u] += cp * p[u - 1] + (n >= 2 ? p[u - 2] : 0.0);
-      q[u] += cq * q[u - 1] + (n >= 2 ? q[u - 2] : 0.0);
+  // Products of the quadratic factors 1 - 2 cos(w) z^-1 + z^-2, degree 10 each: pq[u] holds the
+  // coefficient u of P (from the even LSFs) and of Q (from the odd ones), side by side, as the
+  // two lanes of a vector.
+  using Pair = std::array<double, 2>;
+  std::array<Pair, 11> pq{};
+  pq[0] = {1.0, 1.0};
+  for (size_t i = 0; i < 5; ++i) {
+    const size_t degree = 2 * i;  // degree of the products so far
+    const Pair c = {-2.0 * PortableCos(static_cast<double>(lsf[2 * i])),
+                    -2.0 * PortableCos(static_cast<double>(lsf[2 * i + 1]))};
+    for (size_t u = degree + 2; u >= 2; --u) {
+      for (size_t j = 0; j < 2; ++j) pq[u][j] += c[j] * pq[u - 1][j] + pq[u - 2][j];
     }
+    for (size_t j = 0; j < 2; ++j) pq[1][j] += c[j] * pq[0][j] + 0.0;
   }
   LpcCoefficients a{};
-  for (size_t i = 1; i <= a.size(); ++i)
-    a[i - 1] = static_cast<float>(0.5 * ((p[i] + p[i - 1]) + (q[i] - q[i - 1])));
+  for (size_t i = 1; i <= a.size(); ++i) {
+    const Pair& now = pq[i];
+    const Pair& before = pq[i - 1];
+    a[i - 1] = static_cast<float>(0.5 * ((now[0] + before[0]) + (now[1] - before[1])));
+  }
   return a;
 }
 

@@ -28,29 +28,41 @@ struct LagCorrelations {
   const double* Sw() const { return samples.data() + kOpenLoopMaxLag; }
 };
 
-// Sixteen lags at a time: their sums are independent, so the products of one sample with
-// sixteen past samples form vector operations (eight sums of two, in registers with the sample
-// loop left to the straight-line vectoriser), while each lag's sum still runs over n in
-// increasing order. Blocks that would reach past the longest lag end at it instead and
-// recompute a few lags, to the same values.
+// The correlations of the `width` lags top - width + 1 .. top side by side: their sums are
+// independent, so the products of one sample with `width` past samples form vector operations
+// (sums of two, in registers with the sample loop left to the straight-line vectoriser), while
+// each lag's sum still runs over n in increasing order.
+template <int width>
+VX_SUMS_SIDE_BY_SIDE void CorrelateBlock(int top, LagCorrelations& lags) {
+  const double* sw = lags.Sw();
+  std::array<double, width> sums{};
+  for (int n = 0; n < kOpenLoopLength; ++n) {
+    const double now = sw[n];
+    const double* past = sw + n - top;  // past[j] = sw[n - (top - j)]
+#pragma GCC unroll 16                   // whole, so that the sums stay in registers
+    for (int j = 0; j < width; ++j) sums[static_cast<size_t>(j)] += now * past[j];
+  }
+  for (int j = 0; j < width; ++j)
+    lags.correlation[static_cast<size_t>(top - j)] = sums[static_cast<size_t>(j)];
+}
+
+// Sixteen lags at a time, and the lags left over in a last, narrower block that ends at the
+// longest lag (a whole number of vectors, so it may recompute one lag, to the same value).
+constexpr int kLagCount = kOpenLoopMaxLag - kOpenLoopMinLag + 1;
+constexpr int kLeftOver = kLagCount % kLagBlock;
+constexpr int kLastBlock = kLeftOver + kLeftOver % 2;
+
 VX_SUMS_SIDE_BY_SIDE void CorrelateLags(std::span<const float> weighted, size_t start,
                                         LagCorrelations& lags) {
   const float* first = weighted.data() + start - kOpenLoopMaxLag;
-  for (size_t i = 0; i < lags.samples.size(); ++i) lags.samples[i] = first[i];
-  const double* sw = lags.Sw();
-  for (int top = kOpenLoopMinLag + kLagBlock - 1;; top += kLagBlock) {
-    top = std::min(top, kOpenLoopMaxLag);
-    std::array<double, kLagBlock> sums{};
-    for (int n = 0; n < kOpenLoopLength; ++n) {
-      const double now = sw[n];
-      const double* past = sw + n - top;  // past[j] = sw[n - (top - j)]
-#pragma GCC unroll 16                     // whole, so that the sums stay in registers
-      for (int j = 0; j < kLagBlock; ++j) sums[static_cast<size_t>(j)] += now * past[j];
-    }
-    for (int j = 0; j < kLagBlock; ++j)
-      lags.correlation[static_cast<size_t>(top - j)] = sums[static_cast<size_t>(j)];
-    if (top == kOpenLoopMaxLag) break;
+  static_assert((kOpenLoopMaxLag + kOpenLoopLength) % 2 == 0);
+  for (size_t i = 0; i < lags.samples.size(); i += 2) {  // two at a time, as one vector
+    lags.samples[i] = first[i];
+    lags.samples[i + 1] = first[i + 1];
   }
+  for (int top = kOpenLoopMinLag + kLagBlock - 1; top <= kOpenLoopMaxLag; top += kLagBlock)
+    CorrelateBlock<kLagBlock>(top, lags);
+  if constexpr (kLastBlock > 0) CorrelateBlock<kLastBlock>(kOpenLoopMaxLag, lags);
 }
 
 RangeBest BestInRange(const LagCorrelations& lags, int top, int bottom) {

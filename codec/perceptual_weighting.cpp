@@ -25,11 +25,13 @@ WeightingTaps WeightingFilterTaps(const LpcCoefficients& a) {
   WeightingTaps t{};
   t[0] = 1.0f;
   for (size_t i = 1; i <= kLpcOrder; ++i) t[i] = a[i - 1] * kNumeratorPowers[i];
-  // All-pole filtering in place: each output depends only on earlier outputs.
+  // All-pole filtering in place: each output depends only on earlier outputs. The
+  // denominator's coefficients a_i 0.6^i are formed once, not once per output.
+  std::array<float, kLpcOrder + 1> denominator;
+  for (size_t i = 1; i <= kLpcOrder; ++i) denominator[i] = a[i - 1] * kDenominatorPowers[i];
   for (size_t n = 1; n < t.size(); ++n) {
     float y = t[n];
-    for (size_t i = 1; i <= kLpcOrder && i <= n; ++i)
-      y -= a[i - 1] * kDenominatorPowers[i] * t[n - i];
+    for (size_t i = 1; i <= kLpcOrder && i <= n; ++i) y -= denominator[i] * t[n - i];
     t[n] = y;
   }
   return t;

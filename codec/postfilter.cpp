@@ -7,6 +7,7 @@
 #include "codec/derived_tables.h"
 #include "codec/pitch.h"
 #include "codec/synthesis.h"
+#include "codec/vector_sums.h"
 
 namespace vx {
 
@@ -59,18 +60,46 @@ struct NearLags {
   std::array<double, kNearLags> energy;       // <x[n - lag], x[n - lag]>
 };
 
-// All the lags in one pass over n: the sums are independent, so the compiler forms
-// vector operations of them, while each sum still runs over n in increasing order.
-NearLags CorrelateNearLags(const float* x, int length, int t0) {
+// Widens count samples from `from` to double (exact), four at a time for the straight-line
+// vectoriser; with `squared`, their squares.
+template <bool squared>
+VX_SUMS_SIDE_BY_SIDE void Widen(const float* from, int count, double* to) {
+  auto one = [](float sample) {
+    const double wide = sample;
+    return squared ? wide * wide : wide;
+  };
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+#pragma GCC unroll 4
+    for (int j = 0; j < 4; ++j) to[i + j] = one(from[i + j]);
+  }
+  for (; i < count; ++i) to[i] = one(from[i]);
+}
+
+// All the lags in one pass over n: the sums are independent and form vector operations, while
+// each sum still runs over n in increasing order. The samples are widened, and the past ones
+// squared, once rather than once per lag that reads them.
+VX_SUMS_SIDE_BY_SIDE NearLags CorrelateNearLags(const float* x, int length, int t0) {
+  std::array<double, kMaxSubframe> now;
+  Widen<false>(x, length, now.data());
+  // past[m] = x[m - T0 - 5]: sample i of the lags at n is past[n + i] = x[n - (T0 + 5 - i)].
+  const float* oldest = x - t0 - kNearTop;
+  const int pastCount = length + static_cast<int>(kNearLags) - 1;
+  std::array<double, kMaxSubframe + kNearLags> past, squares;
+  Widen<false>(oldest, pastCount, past.data());
+  Widen<true>(oldest, pastCount, squares.data());
+  // The correlations, then the energies: twelve sums each, few enough to stay in registers.
   NearLags sums{};
   for (int n = 0; n < length; ++n) {
-    const double now = x[n];
-    const float* past = x + n - t0 - kNearTop;  // past[i] = x[n - (T0 + 5 - i)]
-    for (size_t i = 0; i < kNearLags; ++i) {
-      const double sample = past[i];
-      sums.correlation[i] += now * sample;
-      sums.energy[i] += sample * sample;
-    }
+    const double sample = now[static_cast<size_t>(n)];
+    const double* lagged = past.data() + n;
+#pragma GCC unroll 16
+    for (size_t i = 0; i < kNearLags; ++i) sums.correlation[i] += sample * lagged[i];
+  }
+  for (int n = 0; n < length; ++n) {
+    const double* energies = squares.data() + n;
+#pragma GCC unroll 16
+    for (size_t i = 0; i < kNearLags; ++i) sums.energy[i] += energies[i];
   }
   return sums;
 }
@@ -120,6 +149,51 @@ LongTermChoice RefinePitch(const float* x, int length, int t0) {
   return choice;
 }
 
+// u[n] = direct x[n] + delayed y[n], four samples at a time: the samples are read into locals
+// before any is written, so that the straight-line vectoriser need not prove that u, which
+// lies in another buffer of the same state, does not overlap x.
+void MixDelayed(const float* x, const float* y, float direct, float delayed, int length, float* u) {
+  int n = 0;
+  for (; n + 4 <= length; n += 4) {
+    std::array<float, 4> now, past;
+    std::copy(x + n, x + n + 4, now.begin());
+    std::copy(y + n, y + n + 4, past.begin());
+    for (size_t j = 0; j < 4; ++j) u[n + static_cast<int>(j)] = direct * now[j] + delayed * past[j];
+  }
+  for (; n < length; ++n) u[n] = direct * x[n] + delayed * y[n];
+}
+
+// Tilt compensation u[n] -= mu u[n-1] in place, from the input before it (`last` the one before
+// u[0]); returns the last input. Four samples at a time, read before any is written.
+float CompensateTilt(float mu, float last, int length, float* u) {
+  int n = 0;
+  for (; n + 4 <= length; n += 4) {
+    std::array<float, 4> input;
+    std::copy(u + n, u + n + 4, input.begin());
+    const std::array<float, 4> before = {last, input[0], input[1], input[2]};
+    for (size_t j = 0; j < 4; ++j) u[n + static_cast<int>(j)] = input[j] - mu * before[j];
+    last = input[3];
+  }
+  for (; n < length; ++n) {
+    const float input = u[n];
+    u[n] = input - mu * last;
+    last = input;
+  }
+  return last;
+}
+
+// <a, a> from 0 and <b, b> from 0.00001 over b.size() samples, each summed in double precision
+// over n in increasing order; side by side, as the two lanes of a vector.
+VX_SUMS_SIDE_BY_SIDE std::array<double, 2> Energies(std::span<const float> a,
+                                                    std::span<const float> b) {
+  std::array<double, 2> sums = {0.0, 0.00001};
+  for (size_t n = 0; n < b.size(); ++n) {
+    const std::array<double, 2> samples = {a[n], b[n]};
+    for (size_t j = 0; j < 2; ++j) sums[j] += samples[j] * samples[j];
+  }
+  return sums;
+}
+
 // Moves the last 148 samples of a history buffer (past samples plus `length` new ones) to
 // its start.
 void AgeHistory(std::span<float> buffer, int length) {
@@ -161,9 +235,9 @@ bool PostfilterStateInRange(const PostfilterState& state) {
          std::isfinite(state.levelGain);
 }
 
-void Postfilter(PostfilterState& state, std::span<const float> synthesis,
-                std::span<const float> excitation, const LpcCoefficients& lpc, int t0,
-                FrameType type, std::span<float> out) {
+void Postfilter(PostfilterState& state, std::span<const float> excitation,
+                const LpcCoefficients& lpc, int t0, FrameType type, SynthesisMemory memory,
+                std::span<float> synthesis, std::span<float> out) {
   const int length = static_cast<int>(excitation.size());
   out = out.first(excitation.size());
   std::copy(excitation.begin(), excitation.end(), state.pitchBuffer.begin() + kPostfilterPast);
@@ -188,7 +262,7 @@ void Postfilter(PostfilterState& state, std::span<const float> synthesis,
       FirFilter(fine[static_cast<size_t>(phase)], x + base + 4,
                 std::span<float>(y.data(), static_cast<size_t>(length)));
     }
-    for (int n = 0; n < length; ++n) u[n] = direct * x[n] + delayed * y[static_cast<size_t>(n)];
+    MixDelayed(x, y.data(), direct, delayed, length, u);
   } else {
     std::copy(x, x + length, u);
   }
@@ -198,11 +272,7 @@ void Postfilter(PostfilterState& state, std::span<const float> synthesis,
     state.tiltMemory = u[length - 1];
   } else {
     const float mu = 0.2f * FirstReflectionCoefficient(lpc);
-    for (int n = 0; n < length; ++n) {
-      const float input = u[n];
-      u[n] = input - mu * state.tiltMemory;
-      state.tiltMemory = input;
-    }
+    state.tiltMemory = CompensateTilt(mu, state.tiltMemory, length, u);
   }
 
   // Formant shaping: impulse response of A(z/0.55)/A(z/0.7) (A(z/0.55) for noise frames in
@@ -216,15 +286,14 @@ void Postfilter(PostfilterState& state, std::span<const float> synthesis,
   SynthesisFilter(denominator, h, h, zeroMemory, false);
   FirFilter(h, u, out);
 
-  SynthesisFilter(lpc, out, out, state.synthesisMemory, true);
+  // The decoder's synthesis of the excitation, the reference level, and the postfilter's own
+  // synthesis, through the same 1/A(z) side by side.
+  synthesis = synthesis.first(excitation.size());
+  SynthesisFilterPair(lpc, {excitation, out}, {synthesis, out},
+                      {memory, SynthesisMemory(state.synthesisMemory)});
 
   // Level matching toward the unfiltered synthesis.
-  double reference = 0.0, filtered = 0.00001;
-  for (int n = 0; n < length; ++n) {
-    reference +=
-        static_cast<double>(synthesis[static_cast<size_t>(n)]) * synthesis[static_cast<size_t>(n)];
-    filtered += static_cast<double>(out[static_cast<size_t>(n)]) * out[static_cast<size_t>(n)];
-  }
+  const auto [reference, filtered] = Energies(synthesis, out);
   const float target = filtered > 0.0 ? static_cast<float>(std::sqrt(reference / filtered)) : 0.0f;
   MatchLevelAndHighPass(state, target, out);
 

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "codec/frame_format.h"
+#include "codec/synthesis.h"
 #include "codec/tables.h"
 
 // The decoder's postfilter. Per subframe it sharpens the pitch structure of the excitation
@@ -34,14 +35,16 @@ void ResetPostfilter(PostfilterState& state);
 // level gain is not finite: the state a corrupt stream leaves after overflowing the synthesis.
 bool PostfilterStateInRange(const PostfilterState& state);
 
-// Postfilters one subframe (40 or 80 samples) of a speech or noise frame. `synthesis` is the
-// subframe's output of 1/A(z) (the reference level), `excitation` its excitation, `lpc` its
-// unexpanded LPC set and `t0` its integer pitch lag (0 when it has none). Noise frames skip
-// the tilt compensation and use A(z/0.55)/A(z/0.55), so with their lag 0 only the synthesis,
-// level matching and high-pass act on them.
-void Postfilter(PostfilterState& state, std::span<const float> synthesis,
-                std::span<const float> excitation, const LpcCoefficients& lpc, int t0,
-                FrameType type, std::span<float> out);
+// Postfilters one subframe (40 or 80 samples) of a speech or noise frame. `excitation` is the
+// subframe's excitation, `lpc` its unexpanded LPC set and `t0` its integer pitch lag (0 when
+// it has none). The decoder's synthesis of the subframe, 1/A(z) on the excitation from
+// `memory` (which receives its last 10 outputs), is written to `synthesis` here, side by side
+// with the postfilter's own 1/A(z): it is the level the output is matched to. Noise frames
+// skip the tilt compensation and use A(z/0.55)/A(z/0.55), so with their lag 0 only the
+// synthesis, level matching and high-pass act on them.
+void Postfilter(PostfilterState& state, std::span<const float> excitation,
+                const LpcCoefficients& lpc, int t0, FrameType type, SynthesisMemory memory,
+                std::span<float> synthesis, std::span<float> out);
 
 // The silence branch for one 40-sample subframe: the excitation passes with the level gain
 // drawn toward 1 and through the high-pass; the histories follow the excitation.

@@ -193,6 +193,25 @@ int32_t SearchPulses(std::span<const float> x, std::span<const float> h) {
   const TrackPairs& first = pairs[order[0]];
   const TrackPairs& second = pairs[order[1]];
   const TrackPairs& third = pairs[order[2]];
+  // The Phi values of the position pairs the two tracks' pairs meet, looked up once each: a
+  // track's kept pairs share their three positions.
+  auto samePosition = [](const TrackPairs& pairs, size_t i) {
+    size_t earlier = 0;
+    while (pairs[earlier].position != pairs[i].position) ++earlier;
+    return earlier;
+  };
+  std::array<std::array<PhiQuad, kKeptPairs>, kKeptPairs> quads;
+  for (size_t i = 0; i < kKeptPairs; ++i) {
+    if (const size_t earlier = samePosition(first, i); earlier < i) {
+      quads[i] = quads[earlier];
+      continue;
+    }
+    for (size_t j = 0; j < kKeptPairs; ++j) {
+      const size_t earlier = samePosition(second, j);
+      quads[i][j] =
+          earlier < j ? quads[i][earlier] : Quad(phi, first[i].position, second[j].position);
+    }
+  }
   double bestRatio = -1.0, bestGain = 0.0, bestEnergy = 0.0;
   for (size_t i = 0; i <= kKeptPairs; ++i) {
     for (size_t j = 0; j <= kKeptPairs; ++j) {
@@ -206,7 +225,7 @@ int32_t SearchPulses(std::span<const float> x, std::span<const float> h) {
         gain += second[j].gain;
         energy += second[j].energy;
       }
-      if (i < kKeptPairs && j < kKeptPairs) energy += 2.0 * Cross(phi, first[i], second[j]);
+      if (i < kKeptPairs && j < kKeptPairs) energy += 2.0 * Cross(quads[i][j], first[i], second[j]);
       const double ratio = Ratio(gain, energy);
       if (ratio > bestRatio) {
         bestRatio = ratio;

@@ -19,7 +19,7 @@ void SynthesisFilter(const LpcCoefficients& a, std::span<const float> in, std::s
   // The terms are subtracted from the oldest output to the newest: all but the last depend on
   // outputs known a sample earlier, so only one product and one subtraction wait for s[n-1]
   // and the recursion runs at that pace rather than at ten subtractions per sample.
-  for (size_t n = 0; n < length; ++n) {
+  auto step = [&](size_t n) {
     float s = in[n];
 #pragma GCC unroll 16  // whole, with the shift below, so that `recent` lives in registers
     for (size_t i = kLpcOrder; i >= 1; --i) s -= a[i - 1] * recent[i - 1];
@@ -27,7 +27,15 @@ void SynthesisFilter(const LpcCoefficients& a, std::span<const float> in, std::s
     for (size_t i = kLpcOrder - 1; i > 0; --i) recent[i] = recent[i - 1];
     recent[0] = s;
     out[n] = s;
+  };
+  // Ten samples to an iteration: after ten shifts each output is back in its register, so the
+  // shifts cost no moves.
+  size_t n = 0;
+  for (; n + kLpcOrder <= length; n += kLpcOrder) {
+#pragma GCC unroll 16
+    for (size_t j = 0; j < kLpcOrder; ++j) step(n + j);
   }
+  for (; n < length; ++n) step(n);
   if (!updateMemory) return;
   if (length >= static_cast<size_t>(kLpcOrder)) {
     std::copy(out.begin() + static_cast<std::ptrdiff_t>(length - kLpcOrder),
@@ -37,6 +45,39 @@ void SynthesisFilter(const LpcCoefficients& a, std::span<const float> in, std::s
     std::copy(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(length),
               memory.end() - static_cast<std::ptrdiff_t>(length));
   }
+}
+
+void SynthesisFilterPair(const LpcCoefficients& a, std::array<std::span<const float>, 2> in,
+                         std::array<std::span<float>, 2> out,
+                         std::array<SynthesisMemory, 2> memory) {
+  const size_t length = in[0].size();
+  // As in SynthesisFilter, lane j holding signal j: recent[i - 1][j] is s_j[n - i].
+  using Pair = std::array<float, 2>;
+  std::array<Pair, kLpcOrder> coefficients;  // a_i in both lanes
+  for (size_t i = 0; i < coefficients.size(); ++i) coefficients[i] = {a[i], a[i]};
+  std::array<Pair, kLpcOrder> recent;
+  for (size_t i = 1; i <= static_cast<size_t>(kLpcOrder); ++i)
+    for (size_t j = 0; j < 2; ++j) recent[i - 1][j] = memory[j][static_cast<size_t>(kLpcOrder) - i];
+  auto step = [&](size_t n) {
+    Pair s = {in[0][n], in[1][n]};
+#pragma GCC unroll 16
+    for (size_t i = kLpcOrder; i >= 1; --i) {
+      for (size_t j = 0; j < 2; ++j) s[j] -= coefficients[i - 1][j] * recent[i - 1][j];
+    }
+#pragma GCC unroll 16
+    for (size_t i = kLpcOrder - 1; i > 0; --i) recent[i] = recent[i - 1];
+    recent[0] = s;
+    out[0][n] = s[0];
+    out[1][n] = s[1];
+  };
+  size_t n = 0;
+  for (; n + kLpcOrder <= length; n += kLpcOrder) {
+#pragma GCC unroll 16
+    for (size_t j = 0; j < kLpcOrder; ++j) step(n + j);
+  }
+  for (; n < length; ++n) step(n);
+  for (size_t i = 1; i <= static_cast<size_t>(kLpcOrder); ++i)
+    for (size_t j = 0; j < 2; ++j) memory[j][static_cast<size_t>(kLpcOrder) - i] = recent[i - 1][j];
 }
 
 void SilenceExcitation(std::span<float> out, int32_t& seed) {
@@ -54,14 +95,15 @@ bool InSignalRange(std::span<const float> samples) {
     std::memcpy(&pattern, &x, sizeof pattern);
     return pattern & 0x7fffffff;
   };
+  // Each of the four lanes gathers its own flag, so that the lanes are combined once, at the end.
   const int32_t limitBits = bits(kSignalLimit);
-  int overCount = 0;
+  std::array<int32_t, 4> over{};
   size_t n = 0;
   for (; n + 4 <= samples.size(); n += 4) {
-    for (size_t j = 0; j < 4; ++j) overCount |= bits(samples[n + j]) > limitBits ? 1 : 0;
+    for (size_t j = 0; j < 4; ++j) over[j] |= bits(samples[n + j]) > limitBits ? 1 : 0;
   }
-  for (; n < samples.size(); ++n) overCount |= bits(samples[n]) > limitBits ? 1 : 0;
-  return overCount == 0;
+  for (; n < samples.size(); ++n) over[0] |= bits(samples[n]) > limitBits ? 1 : 0;
+  return (over[0] | over[1] | over[2] | over[3]) == 0;
 }
 
 namespace {

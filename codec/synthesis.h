@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -17,6 +18,13 @@ using SynthesisMemory = std::span<float, kLpcOrder>;
 // be the same samples. With `updateMemory` the memory receives the last 10 outputs.
 void SynthesisFilter(const LpcCoefficients& a, std::span<const float> in, std::span<float> out,
                      SynthesisMemory memory, bool updateMemory);
+
+// Two signals through the same 1/A(z), each with its own memory, side by side: every output
+// as SynthesisFilter computes it, and each memory receives its signal's last 10 outputs. The
+// two recursions proceed together rather than one waiting for the other.
+void SynthesisFilterPair(const LpcCoefficients& a, std::array<std::span<const float>, 2> in,
+                         std::array<std::span<float>, 2> out,
+                         std::array<SynthesisMemory, 2> memory);
 
 // Silence excitation: per sample seed = (2109 seed + 9273) mod 32768, out = 0.0002 (seed - 16384).
 constexpr int32_t kSilenceNoiseSeed = 1753;  // seed after a reset

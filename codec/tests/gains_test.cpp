@@ -40,7 +40,7 @@ TEST(SpeechGainWordTest, MapsTheWordThroughBothBooks) {
     GainHistory history = {1.0f, 2.0f, 3.0f, 4.0f};
     const float g0 = PredictedGainFactor(code, history, c.half);
     SubframeGains gains;
-    ASSERT_EQ(DecodeSpeechGainWord(c.word, c.half, code, history, gains), kCodecOk);
+    ASSERT_EQ(DecodeSpeechGainWord(c.word, c.half, g0, history, gains), kCodecOk);
     const GainPair& a = (c.half ? kGainBookAHalf : kGainBookAFull)[static_cast<size_t>(c.a)];
     const GainPair& b = (c.half ? kGainBookBHalf : kGainBookBFull)[static_cast<size_t>(c.b)];
     EXPECT_EQ(gains.pitch, a.pitch + b.pitch);
@@ -57,15 +57,12 @@ TEST(NoiseGainWordTest, ScalesTheLevelByThePrediction) {
   history.fill(kGainHistoryStartDb);
   const float g0 = PredictedGainFactor(code, history, false);
   SubframeGains gains;
-  ASSERT_EQ(DecodeNoiseGainWord(13, code, history, gains), kCodecOk);
+  ASSERT_EQ(DecodeNoiseGainWord(13, g0, history, gains), kCodecOk);
   EXPECT_EQ(gains.pitch, 0.0f);
   EXPECT_EQ(gains.code, g0 * 1.134277f);
   EXPECT_FLOAT_EQ(history[0], 20 * std::log10(1.134277f));
-  EXPECT_EQ(DecodeNoiseGainWord(16, code, history, gains), kCodecValueOutOfRange);
-  EXPECT_EQ(gains.code,
-            PredictedGainFactor(code, {history[1], history[2], history[3], -14.0f}, false) *
-                kNoiseGainLevels[0])
-      << "taken as word 0";
+  EXPECT_EQ(DecodeNoiseGainWord(16, g0, history, gains), kCodecValueOutOfRange);
+  EXPECT_EQ(gains.code, g0 * kNoiseGainLevels[0]) << "taken as word 0";
 }
 
 TEST(ConcealedGainsTest, AttenuateAndLowerTheHistory) {

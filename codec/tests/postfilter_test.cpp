@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -24,12 +25,12 @@ std::vector<float> Periodic(int period, size_t length, unsigned seed, size_t off
   return out;
 }
 
+// The subframe's synthesis, the reference level, starts from a zero memory.
 std::vector<float> FilterSubframe(PostfilterState& state, const std::vector<float>& excitation,
                                   int t0, FrameType type) {
   std::vector<float> synthesis(excitation.size()), out(excitation.size());
   std::array<float, kLpcOrder> memory{};
-  SynthesisFilter(kLpc, excitation, synthesis, memory, false);
-  Postfilter(state, synthesis, excitation, kLpc, t0, type, out);
+  Postfilter(state, excitation, kLpc, t0, type, memory, synthesis, out);
   return out;
 }
 
@@ -48,8 +49,12 @@ TEST(PostfilterTest, LevelGainDecaysOnDigitalSilence) {
   FilterSubframe(state, Periodic(50, 40, 1), 0, FrameType::kFullRate);
   const float before = state.levelGain;
   ASSERT_GT(before, 0.0f);
-  std::vector<float> silent(40, 0.0f), out(40);
-  Postfilter(state, silent, Periodic(50, 40, 2), kLpc, 0, FrameType::kFullRate, out);
+  // A silent excitation from a zero memory: the reference is silent, while the postfilter's
+  // own memories still give an output.
+  std::vector<float> silent(40, 0.0f), synthesis(40), out(40);
+  std::array<float, kLpcOrder> memory{};
+  Postfilter(state, silent, kLpc, 0, FrameType::kFullRate, memory, synthesis, out);
+  ASSERT_TRUE(std::any_of(out.begin(), out.end(), [](float x) { return x != 0.0f; }));
   const float expected = before * std::pow(0.85f, 40.0f);
   EXPECT_NEAR(state.levelGain, expected, 1e-5f * expected);
 }
@@ -97,9 +102,8 @@ TEST(PostfilterTest, NoiseSubframesPassTheShapingStages) {
   const std::vector<float> e = Periodic(41, 40, 5);
   std::vector<float> synthesis(40);
   std::array<float, kLpcOrder> memory{};
-  SynthesisFilter(kLpc, e, synthesis, memory, false);
   std::vector<float> out(40);
-  Postfilter(state, synthesis, e, kLpc, 0, FrameType::kNoise, out);
+  Postfilter(state, e, kLpc, 0, FrameType::kNoise, memory, synthesis, out);
 
   std::vector<float> expected(40);
   SynthesisFilter(kLpc, e, expected, expectedState.synthesisMemory, true);
@@ -167,8 +171,7 @@ TEST(PostfilterTest, NonMinimumPhaseSetsGiveFiniteOutput) {
     const std::vector<float> e = Periodic(45, 40, 11);
     std::vector<float> synthesis(40), out(40);
     std::array<float, kLpcOrder> memory{};
-    SynthesisFilter(lpc, e, synthesis, memory, false);
-    Postfilter(state, synthesis, e, lpc, 45, FrameType::kFullRate, out);
+    Postfilter(state, e, lpc, 45, FrameType::kFullRate, memory, synthesis, out);
     for (float x : out) ASSERT_TRUE(std::isfinite(x));
     EXPECT_TRUE(PostfilterStateInRange(state));
   }

@@ -94,6 +94,38 @@ TEST(SynthesisFilterTest, MemoryCarriesAcrossCallsAndInPlaceWorks) {
   EXPECT_EQ(kept, whole) << "memory left alone without update";
 }
 
+// The pair gives each signal bit for bit what SynthesisFilter gives it alone, its memory
+// included: whole blocks of ten samples, a tail, a span shorter than the order, and the
+// second signal filtered in place.
+TEST(SynthesisFilterTest, PairMatchesTwoSingleFilters) {
+  const LpcCoefficients a = {-1.2f, 0.6f, -0.1f, 0.05f, 0.0f, 0.02f, -0.01f, 0.0f, 0.01f, 0.0f};
+  for (size_t length : {40, 80, 37, 7}) {
+    SCOPED_TRACE(length);
+    std::vector<float> first(length), second(length);
+    for (size_t n = 0; n < length; ++n) {
+      first[n] = std::sin(0.3f * static_cast<float>(n)) * 1000.0f;
+      second[n] = std::cos(0.7f * static_cast<float>(n)) * 300.0f;
+    }
+    std::array<float, kLpcOrder> firstMemory{}, secondMemory{};
+    for (size_t i = 0; i < kLpcOrder; ++i) {
+      firstMemory[i] = 10.0f * static_cast<float>(i) - 40.0f;
+      secondMemory[i] = -3.0f * static_cast<float>(i * i);
+    }
+    std::array<float, kLpcOrder> expectedFirstMemory = firstMemory;
+    std::array<float, kLpcOrder> expectedSecondMemory = secondMemory;
+    std::vector<float> expectedFirst(length), expectedSecond(length);
+    SynthesisFilter(a, first, expectedFirst, expectedFirstMemory, true);
+    SynthesisFilter(a, second, expectedSecond, expectedSecondMemory, true);
+
+    std::vector<float> firstOut(length);
+    SynthesisFilterPair(a, {first, second}, {firstOut, second}, {firstMemory, secondMemory});
+    EXPECT_EQ(firstOut, expectedFirst);
+    EXPECT_EQ(second, expectedSecond);
+    EXPECT_EQ(firstMemory, expectedFirstMemory);
+    EXPECT_EQ(secondMemory, expectedSecondMemory);
+  }
+}
+
 TEST(SilenceExcitationTest, GeneratorSequenceFromTheResetSeed) {
   int32_t seed = kSilenceNoiseSeed;
   std::vector<float> out(3);

@@ -197,6 +197,43 @@ int SwitchShift(FrameType type) {
   }
 }
 
+// The word of `lsf` searched with `books`, whose widened copy is `wide`.
+int32_t SearchWord(const LsfVector& lsf, const LsfHistory& history, FrameType type,
+                   const LsfCodebooks& books, const WideBooks& wide) {
+  const LsfVector w = LsfQuantiserWeights(lsf);
+  uint32_t bestWord = 0;
+  double bestError = 0.0;
+  for (int p = 0; p < 2; ++p) {
+    std::span<const LsfVector> weights = books.predictor[static_cast<size_t>(p)];
+    const LsfVector prediction = LsfPastPrediction(weights, history);
+    LsfVector target;
+    for (size_t k = 0; k < kLpcOrder; ++k)
+      target[k] = (lsf[k] - prediction[k]) * (1.0f / weights[0][k]);
+    const Candidate candidate = SearchStages(target, w, type, books, wide);
+    LsfVector quantised;
+    for (size_t k = 0; k < kLpcOrder; ++k)
+      quantised[k] = weights[0][k] * candidate.code[k] + prediction[k];
+    const double error = WeightedError(w, lsf, quantised, 0, kLpcOrder);
+    if (p == 0 || error < bestError) {
+      bestError = error;
+      bestWord = candidate.fields | (static_cast<uint32_t>(p) << SwitchShift(type));
+    }
+  }
+  return static_cast<int32_t>(bestWord);
+}
+
+// The committed books of a frame type, widened on first use: they never change, so each
+// frame's search reads them as they are.
+const WideBooks& CommittedWideBooks(FrameType type) {
+  static const WideBooks full =
+      WidenBooks(FrameType::kFullRate, CommittedLsfCodebooks(FrameType::kFullRate));
+  static const WideBooks half =
+      WidenBooks(FrameType::kHalfRate, CommittedLsfCodebooks(FrameType::kHalfRate));
+  static const WideBooks noise =
+      WidenBooks(FrameType::kNoise, CommittedLsfCodebooks(FrameType::kNoise));
+  return type == FrameType::kFullRate ? full : type == FrameType::kHalfRate ? half : noise;
+}
+
 }  // namespace
 
 LsfCodebooks CommittedLsfCodebooks(FrameType type) {
@@ -222,32 +259,13 @@ LsfVector LsfQuantiserWeights(const LsfVector& lsf) {
 
 int32_t SearchLsfWord(const LsfVector& lsf, const LsfHistory& history, FrameType type,
                       const LsfCodebooks& books) {
-  const LsfVector w = LsfQuantiserWeights(lsf);
-  const WideBooks wide = WidenBooks(type, books);
-  uint32_t bestWord = 0;
-  double bestError = 0.0;
-  for (int p = 0; p < 2; ++p) {
-    std::span<const LsfVector> weights = books.predictor[static_cast<size_t>(p)];
-    const LsfVector prediction = LsfPastPrediction(weights, history);
-    LsfVector target;
-    for (size_t k = 0; k < kLpcOrder; ++k)
-      target[k] = (lsf[k] - prediction[k]) * (1.0f / weights[0][k]);
-    const Candidate candidate = SearchStages(target, w, type, books, wide);
-    LsfVector quantised;
-    for (size_t k = 0; k < kLpcOrder; ++k)
-      quantised[k] = weights[0][k] * candidate.code[k] + prediction[k];
-    const double error = WeightedError(w, lsf, quantised, 0, kLpcOrder);
-    if (p == 0 || error < bestError) {
-      bestError = error;
-      bestWord = candidate.fields | (static_cast<uint32_t>(p) << SwitchShift(type));
-    }
-  }
-  return static_cast<int32_t>(bestWord);
+  return SearchWord(lsf, history, type, books, WidenBooks(type, books));
 }
 
 int32_t QuantiseLsf(LsfDecoderState& state, const LsfVector& lsf, FrameType type,
                     LsfVector& quantised, std::array<LpcCoefficients, 4>& lpc) {
-  const int32_t word = SearchLsfWord(lsf, state.history, type, CommittedLsfCodebooks(type));
+  const int32_t word =
+      SearchWord(lsf, state.history, type, CommittedLsfCodebooks(type), CommittedWideBooks(type));
   DecodeLsf(state, word, type, false, quantised);
   QuarterLpcSets(state, quantised, lpc);
   return word;

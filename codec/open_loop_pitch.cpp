@@ -36,6 +36,8 @@ template <int width>
 VX_SUMS_SIDE_BY_SIDE void CorrelateBlock(int top, LagCorrelations& lags) {
   const double* sw = lags.Sw();
   std::array<double, width> sums{};
+  static_assert(kOpenLoopLength % 4 == 0);
+#pragma GCC unroll 4  // four samples to an iteration: a quarter of the loop's own instructions
   for (int n = 0; n < kOpenLoopLength; ++n) {
     const double now = sw[n];
     const double* past = sw + n - top;  // past[j] = sw[n - (top - j)]

@@ -88,6 +88,7 @@ VX_SUMS_SIDE_BY_SIDE void Convolve(std::span<const float> c, std::span<const flo
   for (size_t n0 = 0; n0 < length; n0 += kBlock) {
     std::array<double, kBlock> sums{};
     const size_t blockTaps = std::min(n0 + kBlock, taps);
+#pragma GCC unroll 2  // two taps to an iteration: half the loop's own instructions
     for (size_t k = 0; k < blockTaps; ++k) {
       const double tap = hWide[k];
       const double* in = wide.data() + kBlock + n0 - k;  // in[j] = c[n0 + j - k]
@@ -134,6 +135,7 @@ VX_SUMS_SIDE_BY_SIDE void BackwardFilter(std::span<const float> x, std::span<con
   for (size_t n0 = 0; n0 < length; n0 += kBlock) {
     std::array<double, kBlock> sums{};
     const size_t blockTaps = std::min(taps, length - n0);
+#pragma GCC unroll 4  // four taps to an iteration: a quarter of the loop's own instructions
     for (size_t k = 0; k < blockTaps; ++k) {
       const double tap = hWide[k];
       const double* in = wide.data() + n0 + k;  // in[j] = x[n0 + j + k]

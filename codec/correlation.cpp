@@ -170,6 +170,7 @@ VX_SUMS_SIDE_BY_SIDE void MonicFirFilterInDouble(std::span<const float> taps, co
     const double* now = wide.data() + reach + n0;
     std::array<double, kBlock> sums;
     for (size_t j = 0; j < kBlock; ++j) sums[j] = now[j];
+#pragma GCC unroll 4  // four taps to an iteration: a quarter of the loop's own instructions
     for (size_t k = 1; k <= reach; ++k) {
       const double tap = tapsWide[k];
       const double* at = now - k;  // at[j] = in[n0 + j - k]

@@ -41,6 +41,7 @@ class PulseCorrelations {
     for (size_t delta0 = 0; delta0 < blocks * kBlock; delta0 += kBlock) {
       std::array<double, kBlock> sums{};
       const size_t rows = std::min(length, taps_ - delta0);
+#pragma GCC unroll 2  // two rows to an iteration: half the loop's own instructions
       for (size_t k = 0; k < rows; ++k) {
         const double now = wide[k];
         const double* later = wide.data() + k + delta0;

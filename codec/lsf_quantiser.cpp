@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace vx {
 
@@ -103,10 +104,12 @@ size_t NearestStage2(const WideBooks& wide, const LsfVector& remainder, const Ls
 }
 
 // Completes stage-1 row `first` with the nearest stage-2 part of each split; `error` gets the
-// weighted error that remains over all coefficients.
+// weighted error that remains over all coefficients. The splits' errors are at least +0, so the
+// sum never falls as it grows: once it reaches `bound` (when given) the row cannot beat a start
+// of error `bound`, and the search stops there, incomplete, with `error` at least `bound`.
 Candidate CompleteStages(const LsfVector& target, const LsfVector& w, FrameType type,
                          const LsfCodebooks& books, const WideBooks& wide, size_t first,
-                         double& error) {
+                         std::optional<double> bound, double& error) {
   Candidate best;
   best.code = books.stage1[first];
   LsfVector remainder;
@@ -122,6 +125,7 @@ Candidate CompleteStages(const LsfVector& target, const LsfVector& w, FrameType 
       best.code[2 * s + 1] += books.stage2Pairs[s][chosen][1];
       best.fields |= static_cast<uint32_t>(chosen) << (16 - 4 * s);
       error += chosenError;
+      if (bound && error >= *bound) break;
     }
   } else if (type == FrameType::kHalfRate) {
     error = 0.0;
@@ -133,6 +137,7 @@ Candidate CompleteStages(const LsfVector& target, const LsfVector& w, FrameType 
         best.code[k] += books.stage2Matrix[chosen][k];
       best.fields |= static_cast<uint32_t>(chosen) << (12 - 4 * s);
       error += chosenError;
+      if (bound && error >= *bound) break;
     }
   } else {
     error = WeightedError(w, target, best.code, 0, kLpcOrder);
@@ -177,7 +182,8 @@ Candidate SearchStages(const LsfVector& target, const LsfVector& w, FrameType ty
   double bestError = 0.0;
   for (size_t r = 0; r < kept; ++r) {
     double error = 0.0;
-    const Candidate candidate = CompleteStages(target, w, type, books, wide, rows[r], error);
+    const std::optional<double> bound = r == 0 ? std::nullopt : std::optional(bestError);
+    const Candidate candidate = CompleteStages(target, w, type, books, wide, rows[r], bound, error);
     if (r == 0 || error < bestError) {
       best = candidate;
       bestError = error;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <optional>
 
 namespace vx {
@@ -81,6 +82,7 @@ size_t NearestStage2(const WideBooks& wide, const LsfVector& remainder, const Ls
     weight[k] = w[first + k];
   }
   std::array<double, kLsfStage2Size> errors;
+#pragma GCC unroll 16  // whole: the count of entries is fixed
   for (size_t i = 0; i < errors.size(); ++i) {
     double sum = 0.0;
     for (size_t k = 0; k < count; ++k) {
@@ -89,8 +91,13 @@ size_t NearestStage2(const WideBooks& wide, const LsfVector& remainder, const Ls
     }
     errors[i] = sum;
   }
+  // Entries past the book's (but the first) never win: no error is below +infinity. The search
+  // then runs over a fixed count of entries, unrolled whole.
+  for (size_t i = std::max<size_t>(wide.entries, 1); i < errors.size(); ++i)
+    errors[i] = std::numeric_limits<double>::infinity();
   size_t chosen = 0;
-  for (size_t i = 1; i < wide.entries; ++i) {
+#pragma GCC unroll 16
+  for (size_t i = 1; i < errors.size(); ++i) {
     if (errors[i] < errors[chosen]) chosen = i;
   }
   error = errors[chosen];

@@ -52,11 +52,17 @@ void FirOutputs(std::span<const float> taps, const float* in, size_t n0, std::sp
   } else {
     sums.fill(Sum{0});
   }
-  for (; k < taps.size(); ++k) {
+  auto add = [&](size_t k) {
     const Sum tap = taps[k];
     const float* at = in + static_cast<std::ptrdiff_t>(n0) - static_cast<std::ptrdiff_t>(k);
     for (size_t j = 0; j < width; ++j) sums[j] += tap * at[j];
+  };
+  // Two taps to an iteration: half the loop's own instructions.
+  for (; k + 2 <= taps.size(); k += 2) {
+    add(k);
+    add(k + 1);
   }
+  if (k < taps.size()) add(k);
   for (size_t j = 0; j < width; ++j) out[n0 + j] = static_cast<float>(sums[j]);
 }
 

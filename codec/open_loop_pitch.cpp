@@ -80,6 +80,7 @@ RangeBest BestInRange(const LagCorrelations& lags, int top, int bottom) {
   }
   const double* sw = lags.Sw();
   double energy = 0.01;
+#pragma GCC unroll 4  // four samples to an iteration: a quarter of the loop's own instructions
   for (int n = 0; n < kOpenLoopLength; ++n) {
     const double past = sw[n - best.lag];
     energy += past * past;

@@ -105,7 +105,8 @@ VX_SUMS_SIDE_BY_SIDE void Convolve(std::span<const float> c, std::span<const flo
   }
 }
 
-void ConvolvePulses(std::span<const float> c, std::span<const float> h, std::span<float> out) {
+VX_SUMS_SIDE_BY_SIDE void ConvolvePulses(std::span<const float> c, std::span<const float> h,
+                                         std::span<float> out) {
   const size_t length = out.size();
   const size_t taps = std::min(h.size(), length);
   std::array<double, kMaxLength> hWide;
@@ -117,7 +118,14 @@ void ConvolvePulses(std::span<const float> c, std::span<const float> h, std::spa
     if (c[i] == 0.0f) continue;
     const double pulse = c[i];
     const size_t end = std::min(length, i + taps);
-    for (size_t n = i; n < end; ++n) sums[n] += pulse * hWide[n - i];
+    // Two outputs at a time, as one vector, and two such pairs to an iteration.
+    size_t n = i;
+#pragma GCC unroll 2
+    for (; n + 2 <= end; n += 2) {
+      sums[n] += pulse * hWide[n - i];
+      sums[n + 1] += pulse * hWide[n + 1 - i];
+    }
+    if (n < end) sums[n] += pulse * hWide[n - i];
   }
   size_t n = 0;
   for (; n + kBlock <= length; n += kBlock) {

@@ -19,6 +19,7 @@
 #include "tools/trainer/lsf_frames.h"
 #include "tools/trainer/lsf_training.h"
 #include "tools/trainer/provisional_tables.h"
+#include "tools/trainer/voice_balance.h"
 
 namespace vx::trainer {
 namespace {
@@ -166,6 +167,31 @@ TEST(LsfTrainingTest, IsDeterministicAndNeverWorseThanItsStart) {
     EXPECT_DOUBLE_EQ(trained, *std::min_element(passes.begin(), passes.end()));
     EXPECT_LT(trained, passes.front());  // the provisional start is far from trained
     ExpectWritableBooks(first, type);
+  }
+}
+
+TEST(VoiceBalanceTest, CapsEachVoiceEvenlyOverItsFiles) {
+  EXPECT_EQ(VoiceOf("alto/a.wav"), "alto");
+  EXPECT_EQ(VoiceOf("alto/sub/a.wav"), "alto");
+  EXPECT_EQ(VoiceOf("single.wav"), "single.wav");
+
+  // Voice "a": ten files of 10 samples; "b": two files of 3, in between.
+  std::vector<VoiceFile> files;
+  for (int i = 0; i < 12; ++i) files.push_back({i % 6 == 5 ? "b" : "a", i % 6 == 5 ? 3u : 10u});
+  struct Case {
+    size_t cap;
+    std::vector<size_t> kept;
+  };
+  const Case cases[] = {
+      {0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},    // no cap
+      {100, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},  // every voice fits
+      {50, {0, 2, 4, 5, 7, 9, 11}},  // every other file of "a", spread over its list
+      {25, {0, 4, 5, 9, 11}},        // three files of "a", spread: over the cap by less than one
+      {1, {0, 5}},                   // a tiny cap still takes each voice's first file
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cap);
+    EXPECT_EQ(CapPerVoice(files, c.cap), c.kept);
   }
 }
 

@@ -8,7 +8,6 @@
 //       (tools/trainer/voice_balance.h). TEXT (the corpus packages and versions) goes into
 //       the file's header.
 // The output is written to OUT.cpp.tmp and renamed over OUT.cpp only when complete.
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -150,10 +149,13 @@ int main(int argc, char** argv) {
   const std::vector<size_t> kept =
       vx::trainer::CapPerVoice(lengths, static_cast<size_t>(voiceSeconds) * 8000);
 
-  std::map<std::string, std::array<size_t, 4>> voices;  // files, samples: kept, all
+  struct VoiceTally {
+    size_t files = 0, samples = 0, keptFiles = 0, keptSamples = 0;
+  };
+  std::map<std::string, VoiceTally> voices;
   for (const auto& f : lengths) {
-    voices[f.voice][2] += 1;
-    voices[f.voice][3] += f.samples;
+    ++voices[f.voice].files;
+    voices[f.voice].samples += f.samples;
   }
   vx::trainer::LsfTrainingSet fullSet, halfSet;
   size_t files = 0, samples = 0;
@@ -166,14 +168,14 @@ int main(int argc, char** argv) {
     }
     ++files;
     samples += pcm.size();
-    voices[lengths[i].voice][0] += 1;
-    voices[lengths[i].voice][1] += pcm.size();
+    ++voices[lengths[i].voice].keptFiles;
+    voices[lengths[i].voice].keptSamples += pcm.size();
     fullSet.AddStream(vx::trainer::EncodeLsfFrames(pcm, false));
     halfSet.AddStream(vx::trainer::EncodeLsfFrames(pcm, true));
   }
-  for (const auto& [voice, n] : voices)
-    std::fprintf(stderr, "vxtrainer: %s: %zu of %zu files, %.1f of %.1f s\n", voice.c_str(), n[0],
-                 n[2], n[1] / 8000.0, n[3] / 8000.0);
+  for (const auto& [voice, t] : voices)
+    std::fprintf(stderr, "vxtrainer: %s: %zu of %zu files, %.1f of %.1f s\n", voice.c_str(),
+                 t.keptFiles, t.files, t.keptSamples / 8000.0, t.samples / 8000.0);
   if (fullSet.frames.empty()) {
     std::fprintf(stderr, "vxtrainer: no training speech found\n");
     return 1;

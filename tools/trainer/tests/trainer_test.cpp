@@ -233,6 +233,11 @@ TEST(VxtrainerTest, TinyCorpusGivesTheSameTablesEveryRun) {
   EXPECT_NE(source.find("kNoiseCodebookEnergy"), std::string::npos);
   EXPECT_FALSE(fs::exists(a.string() + ".tmp"));
 
+  // A voice limit of one second keeps only the voice's first file (the sample, 5.65 s).
+  ASSERT_EQ(RunTrainer("--max-passes 1 --voice-seconds 1 --out " + b.string() + " " + corpus), 0);
+  EXPECT_NE(ReadAll(b).find("(1 files, 5 s, 1 voices of at most about 1 s each)"),
+            std::string::npos);
+
   // Failures leave nothing behind and say so in the exit status.
   const fs::path unwritable = root / "missing-folder" / "out.cpp";
   EXPECT_EQ(RunTrainer("--max-passes 1 --out " + unwritable.string() + " " + corpus), 1);
@@ -240,6 +245,7 @@ TEST(VxtrainerTest, TinyCorpusGivesTheSameTablesEveryRun) {
   EXPECT_EQ(RunTrainer("--out " + (root / "c.cpp").string() + " " + (root / "none").string()), 1);
   EXPECT_FALSE(fs::exists(root / "c.cpp"));
   EXPECT_EQ(RunTrainer("--max-passes 0 --out x.cpp " + corpus), 2);
+  EXPECT_EQ(RunTrainer("--voice-seconds 0 --out x.cpp " + corpus), 2);
   fs::remove_all(root);
 }
 

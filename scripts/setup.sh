@@ -17,8 +17,10 @@ packages=(
 for group in "$@"; do
   case $group in
     --corpus)
-      # Recorded telephone-band speech for training the codebooks (tools/trainer).
-      packages+=(asterisk-core-sounds-en-wav asterisk-core-sounds-fr-wav asterisk-core-sounds-es-wav)
+      # Recorded speech for training the codebooks (tools/trainer/CORPUS.md): telephone
+      # prompts, and game dialogue of several actors with the converter its Ogg Vorbis needs.
+      packages+=(asterisk-core-sounds-en-wav asterisk-core-sounds-fr-wav asterisk-core-sounds-es-wav
+        fillets-ng-data-nl sox libsox-fmt-base)
       ;;
     --web)
       # The web player (scripts/web.sh): the WebAssembly compiler, Node for the command-line

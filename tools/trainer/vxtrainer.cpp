@@ -1,16 +1,19 @@
 // vxtrainer: writes the codec's trained tables (codec/trained_tables.cpp).
 //   vxtrainer --provisional OUT.cpp
 //       deterministic placeholder tables, not trained
-//   vxtrainer [--max-passes N] [--corpus-note TEXT] --out OUT.cpp CORPUS...
+//   vxtrainer [--max-passes N] [--voice-seconds S] [--corpus-note TEXT] --out OUT.cpp CORPUS...
 //       trains the full-rate and half-rate LSF codebooks, closed loop, on the training split
-//       of the WAV files below each CORPUS folder (tools/metrics/speech_corpus.h). TEXT
-//       (the corpus packages and versions) goes into the file's header.
+//       of the WAV files below each CORPUS folder (tools/metrics/speech_corpus.h). S limits
+//       each voice (first folder below a CORPUS) to about S seconds of its training files
+//       (tools/trainer/voice_balance.h). TEXT (the corpus packages and versions) goes into
+//       the file's header.
 // The output is written to OUT.cpp.tmp and renamed over OUT.cpp only when complete.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,7 @@
 #include "tools/trainer/lsf_training.h"
 #include "tools/trainer/provisional_tables.h"
 #include "tools/trainer/table_writer.h"
+#include "tools/trainer/voice_balance.h"
 
 namespace {
 
@@ -26,9 +30,11 @@ using vx::trainer::LsfBooks;
 using vx::trainer::TrainedData;
 
 int Usage() {
-  std::fprintf(stderr,
-               "usage: vxtrainer --provisional OUT.cpp\n"
-               "       vxtrainer [--max-passes N] [--corpus-note TEXT] --out OUT.cpp CORPUS...\n");
+  std::fprintf(
+      stderr,
+      "usage: vxtrainer --provisional OUT.cpp\n"
+      "       vxtrainer [--max-passes N] [--voice-seconds S] [--corpus-note TEXT] --out OUT.cpp "
+      "CORPUS...\n");
   return 2;
 }
 
@@ -98,12 +104,16 @@ int main(int argc, char** argv) {
 
   vx::trainer::LsfTrainingOptions options;
   std::string out, note;
+  long voiceSeconds = 0;
   std::vector<std::string> roots;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--max-passes" && i + 1 < argc) {
       options.maxPasses = std::atoi(argv[++i]);
       if (options.maxPasses < 1) return Usage();
+    } else if (arg == "--voice-seconds" && i + 1 < argc) {
+      voiceSeconds = std::atol(argv[++i]);
+      if (voiceSeconds < 1) return Usage();
     } else if (arg == "--corpus-note" && i + 1 < argc) {
       note = argv[++i];
     } else if (arg == "--out" && i + 1 < argc) {
@@ -116,27 +126,56 @@ int main(int argc, char** argv) {
   }
   if (out.empty() || roots.empty()) return Usage();
 
-  vx::trainer::LsfTrainingSet fullSet, halfSet;
-  size_t files = 0, samples = 0;
+  // Every training file with its length, then the voices' share of them.
+  std::vector<vx::metrics::CorpusFile> list;
+  std::vector<vx::trainer::VoiceFile> lengths;
   for (const std::string& root : roots) {
     std::string error;
-    const auto list = vx::metrics::ListCorpus(root, vx::metrics::CorpusSplit::kTraining, error);
+    auto files = vx::metrics::ListCorpus(root, vx::metrics::CorpusSplit::kTraining, error);
     if (!error.empty()) {
       std::fprintf(stderr, "vxtrainer: %s\n", error.c_str());
       return 1;
     }
-    for (const auto& file : list) {
+    for (auto& file : files) {
       std::vector<int16_t> pcm;
       if (!vx::metrics::ReadSpeechWav(file.path, pcm, error)) {
         std::fprintf(stderr, "vxtrainer: skipped %s\n", error.c_str());
         continue;
       }
-      ++files;
-      samples += pcm.size();
-      fullSet.AddStream(vx::trainer::EncodeLsfFrames(pcm, false));
-      halfSet.AddStream(vx::trainer::EncodeLsfFrames(pcm, true));
+      lengths.push_back({vx::trainer::VoiceOf(file.key), pcm.size()});
+      list.push_back(std::move(file));
     }
   }
+  const std::vector<size_t> kept =
+      vx::trainer::CapPerVoice(lengths, static_cast<size_t>(voiceSeconds) * 8000);
+
+  struct VoiceTally {
+    size_t files = 0, samples = 0, keptFiles = 0, keptSamples = 0;
+  };
+  std::map<std::string, VoiceTally> voices;
+  for (const auto& f : lengths) {
+    ++voices[f.voice].files;
+    voices[f.voice].samples += f.samples;
+  }
+  vx::trainer::LsfTrainingSet fullSet, halfSet;
+  size_t files = 0, samples = 0;
+  for (const size_t i : kept) {
+    std::vector<int16_t> pcm;
+    std::string error;
+    if (!vx::metrics::ReadSpeechWav(list[i].path, pcm, error)) {
+      std::fprintf(stderr, "vxtrainer: %s\n", error.c_str());
+      return 1;
+    }
+    ++files;
+    samples += pcm.size();
+    ++voices[lengths[i].voice].keptFiles;
+    voices[lengths[i].voice].keptSamples += pcm.size();
+    fullSet.AddStream(vx::trainer::EncodeLsfFrames(pcm, false));
+    halfSet.AddStream(vx::trainer::EncodeLsfFrames(pcm, true));
+  }
+  for (const auto& [voice, t] : voices)
+    std::fprintf(stderr, "vxtrainer: %s: %zu of %zu files, %.1f of %.1f s\n", voice.c_str(),
+                 t.keptFiles, t.files, t.keptSamples / 8000.0, t.samples / 8000.0);
   if (fullSet.frames.empty()) {
     std::fprintf(stderr, "vxtrainer: no training speech found\n");
     return 1;
@@ -168,7 +207,11 @@ int main(int argc, char** argv) {
   comment += "LSF codebooks trained closed loop through the codec's own LSF quantiser (frame\n";
   comment += "types from the encoder's activity decision) on the\n";
   comment += "training split (" + std::to_string(files) + " files, " +
-             std::to_string(samples / 8000) + " s) of recorded speech";
+             std::to_string(samples / 8000) + " s";
+  if (voiceSeconds > 0)
+    comment += ", " + std::to_string(voices.size()) + " voices of at most about " +
+               std::to_string(voiceSeconds) + " s each";
+  comment += ") of recorded speech";
   comment += note.empty() ? ".\n" : ":\n  " + note + "\n";
   comment += "Training-set figures, " + Figures("full rate", fullFigures) + ";\n";
   comment += "  " + Figures("half rate", halfFigures) + ".\n";

@@ -19,6 +19,7 @@
 #include "tools/trainer/lsf_frames.h"
 #include "tools/trainer/lsf_training.h"
 #include "tools/trainer/provisional_tables.h"
+#include "tools/trainer/voice_balance.h"
 
 namespace vx::trainer {
 namespace {
@@ -169,6 +170,31 @@ TEST(LsfTrainingTest, IsDeterministicAndNeverWorseThanItsStart) {
   }
 }
 
+TEST(VoiceBalanceTest, CapsEachVoiceEvenlyOverItsFiles) {
+  EXPECT_EQ(VoiceOf("alto/a.wav"), "alto");
+  EXPECT_EQ(VoiceOf("alto/sub/a.wav"), "alto");
+  EXPECT_EQ(VoiceOf("single.wav"), "single.wav");
+
+  // Voice "a": ten files of 10 samples; "b": two files of 3, in between.
+  std::vector<VoiceFile> files;
+  for (int i = 0; i < 12; ++i) files.push_back({i % 6 == 5 ? "b" : "a", i % 6 == 5 ? 3u : 10u});
+  struct Case {
+    size_t cap;
+    std::vector<size_t> kept;
+  };
+  const Case cases[] = {
+      {0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},    // no cap
+      {100, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},  // every voice fits
+      {50, {0, 2, 4, 5, 7, 9, 11}},  // every other file of "a", spread over its list
+      {25, {0, 4, 5, 9, 11}},        // three files of "a", spread: over the cap by less than one
+      {1, {0, 5}},                   // a tiny cap still takes each voice's first file
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cap);
+    EXPECT_EQ(CapPerVoice(files, c.cap), c.kept);
+  }
+}
+
 // Runs vxtrainer with `args`; returns its exit status.
 int RunTrainer(const std::string& args) {
   const std::string command = std::string(VX_TRAINER) + " " + args + " 2>/dev/null";
@@ -207,6 +233,11 @@ TEST(VxtrainerTest, TinyCorpusGivesTheSameTablesEveryRun) {
   EXPECT_NE(source.find("kNoiseCodebookEnergy"), std::string::npos);
   EXPECT_FALSE(fs::exists(a.string() + ".tmp"));
 
+  // A voice limit of one second keeps only the voice's first file (the sample, 5.65 s).
+  ASSERT_EQ(RunTrainer("--max-passes 1 --voice-seconds 1 --out " + b.string() + " " + corpus), 0);
+  EXPECT_NE(ReadAll(b).find("(1 files, 5 s, 1 voices of at most about 1 s each)"),
+            std::string::npos);
+
   // Failures leave nothing behind and say so in the exit status.
   const fs::path unwritable = root / "missing-folder" / "out.cpp";
   EXPECT_EQ(RunTrainer("--max-passes 1 --out " + unwritable.string() + " " + corpus), 1);
@@ -214,6 +245,7 @@ TEST(VxtrainerTest, TinyCorpusGivesTheSameTablesEveryRun) {
   EXPECT_EQ(RunTrainer("--out " + (root / "c.cpp").string() + " " + (root / "none").string()), 1);
   EXPECT_FALSE(fs::exists(root / "c.cpp"));
   EXPECT_EQ(RunTrainer("--max-passes 0 --out x.cpp " + corpus), 2);
+  EXPECT_EQ(RunTrainer("--voice-seconds 0 --out x.cpp " + corpus), 2);
   fs::remove_all(root);
 }
 

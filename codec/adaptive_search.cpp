@@ -112,6 +112,8 @@ VX_SUMS_SIDE_BY_SIDE LagScores ScoreLags(std::span<const float, kFullRateLength>
     };
     for (int n = 0; n + 1 < kTaps; ++n)
       add(n, partialSquares[static_cast<size_t>(n)].data() + (t0 - n - oldest - kFirstPartial));
+    static_assert((kFullRateLength - (kTaps - 1)) % 5 == 0);
+#pragma GCC unroll 5  // five samples to an iteration: a fifth of the loop's own instructions
     for (int n = kTaps - 1; n < kFullRateLength; ++n)
       add(n, fullSquares.data() + (t0 - n - oldest));
     for (int j = 0; j < kLagBlock && t0 + j <= last; ++j) {

@@ -52,11 +52,17 @@ void FirOutputs(std::span<const float> taps, const float* in, size_t n0, std::sp
   } else {
     sums.fill(Sum{0});
   }
-  for (; k < taps.size(); ++k) {
+  auto add = [&](size_t k) {
     const Sum tap = taps[k];
     const float* at = in + static_cast<std::ptrdiff_t>(n0) - static_cast<std::ptrdiff_t>(k);
     for (size_t j = 0; j < width; ++j) sums[j] += tap * at[j];
+  };
+  // Two taps to an iteration: half the loop's own instructions.
+  for (; k + 2 <= taps.size(); k += 2) {
+    add(k);
+    add(k + 1);
   }
+  if (k < taps.size()) add(k);
   for (size_t j = 0; j < width; ++j) out[n0 + j] = static_cast<float>(sums[j]);
 }
 
@@ -88,6 +94,7 @@ VX_SUMS_SIDE_BY_SIDE void Convolve(std::span<const float> c, std::span<const flo
   for (size_t n0 = 0; n0 < length; n0 += kBlock) {
     std::array<double, kBlock> sums{};
     const size_t blockTaps = std::min(n0 + kBlock, taps);
+#pragma GCC unroll 2  // two taps to an iteration: half the loop's own instructions
     for (size_t k = 0; k < blockTaps; ++k) {
       const double tap = hWide[k];
       const double* in = wide.data() + kBlock + n0 - k;  // in[j] = c[n0 + j - k]
@@ -98,7 +105,8 @@ VX_SUMS_SIDE_BY_SIDE void Convolve(std::span<const float> c, std::span<const flo
   }
 }
 
-void ConvolvePulses(std::span<const float> c, std::span<const float> h, std::span<float> out) {
+VX_SUMS_SIDE_BY_SIDE void ConvolvePulses(std::span<const float> c, std::span<const float> h,
+                                         std::span<float> out) {
   const size_t length = out.size();
   const size_t taps = std::min(h.size(), length);
   std::array<double, kMaxLength> hWide;
@@ -110,7 +118,14 @@ void ConvolvePulses(std::span<const float> c, std::span<const float> h, std::spa
     if (c[i] == 0.0f) continue;
     const double pulse = c[i];
     const size_t end = std::min(length, i + taps);
-    for (size_t n = i; n < end; ++n) sums[n] += pulse * hWide[n - i];
+    // Two outputs at a time, as one vector, and two such pairs to an iteration.
+    size_t n = i;
+#pragma GCC unroll 2
+    for (; n + 2 <= end; n += 2) {
+      sums[n] += pulse * hWide[n - i];
+      sums[n + 1] += pulse * hWide[n + 1 - i];
+    }
+    if (n < end) sums[n] += pulse * hWide[n - i];
   }
   size_t n = 0;
   for (; n + kBlock <= length; n += kBlock) {
@@ -134,6 +149,7 @@ VX_SUMS_SIDE_BY_SIDE void BackwardFilter(std::span<const float> x, std::span<con
   for (size_t n0 = 0; n0 < length; n0 += kBlock) {
     std::array<double, kBlock> sums{};
     const size_t blockTaps = std::min(taps, length - n0);
+#pragma GCC unroll 4  // four taps to an iteration: a quarter of the loop's own instructions
     for (size_t k = 0; k < blockTaps; ++k) {
       const double tap = hWide[k];
       const double* in = wide.data() + n0 + k;  // in[j] = x[n0 + j + k]
@@ -168,6 +184,7 @@ VX_SUMS_SIDE_BY_SIDE void MonicFirFilterInDouble(std::span<const float> taps, co
     const double* now = wide.data() + reach + n0;
     std::array<double, kBlock> sums;
     for (size_t j = 0; j < kBlock; ++j) sums[j] = now[j];
+#pragma GCC unroll 4  // four taps to an iteration: a quarter of the loop's own instructions
     for (size_t k = 1; k <= reach; ++k) {
       const double tap = tapsWide[k];
       const double* at = now - k;  // at[j] = in[n0 + j - k]

@@ -274,10 +274,9 @@ void EncoderSession::EncodeFullRateSubframes(const std::array<WeightingTaps, 4>&
     std::span<float> excitation(excitation_.data() + start, kLength);
     std::array<float, kLength> h, e, x, v, y, sharpened, x2, c, z;
 
-    WeightedImpulseResponse(taps[s], aq, h);
     PredictionError(aq, speech_, kFrameStart + offset, e);
     std::copy(e.begin(), e.end(), excitation.begin());  // stands in for the excitation
-    WeightedTarget(e, aq, errorMemory_, taps[s], x);
+    WeightedResponseAndTarget(taps[s], aq, e, errorMemory_, h, x);
 
     // Adaptive vector; the lag is taken back from the word as the decoder reads it.
     const bool relative = s % 2 == 1;
@@ -367,9 +366,8 @@ void EncoderSession::EncodeNoiseSubframes(const std::array<WeightingTaps, 4>& ta
     std::span<float> excitation(excitation_.data() + kExcitationPast + offset, kLength);
     std::array<float, kLength> h, e, x, c, z;
 
-    WeightedImpulseResponse(taps[s], aq, h);
     PredictionError(aq, speech_, kFrameStart + offset, e);
-    WeightedTarget(e, aq, errorMemory_, taps[s], x);
+    WeightedResponseAndTarget(taps[s], aq, e, errorMemory_, h, x);
 
     const int32_t noiseWord = SearchNoiseVector(x, h);
     previousLag_ = 0;

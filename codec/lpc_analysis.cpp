@@ -51,6 +51,7 @@ VX_SUMS_SIDE_BY_SIDE std::array<float, kLpcOrder + 1> WindowedAutocorrelation(
   // All lags in one pass over n, as independent sums that the compiler vectorises; each still
   // runs over n in increasing order. sums[j] is lag kLags - 1 - j.
   std::array<double, kLags> sums{};
+#pragma GCC unroll 4  // four samples to an iteration: a quarter of the loop's own instructions
   for (size_t n = 0; n < kLpcWindowLength; ++n) {
     const double now = x[n];
     const double* past = x + n - (kLags - 1);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
+#include <optional>
 
 namespace vx {
 
@@ -80,6 +82,7 @@ size_t NearestStage2(const WideBooks& wide, const LsfVector& remainder, const Ls
     weight[k] = w[first + k];
   }
   std::array<double, kLsfStage2Size> errors;
+#pragma GCC unroll 16  // whole: the count of entries is fixed
   for (size_t i = 0; i < errors.size(); ++i) {
     double sum = 0.0;
     for (size_t k = 0; k < count; ++k) {
@@ -88,8 +91,13 @@ size_t NearestStage2(const WideBooks& wide, const LsfVector& remainder, const Ls
     }
     errors[i] = sum;
   }
+  // Entries past the book's (but the first) never win: no error is below +infinity. The search
+  // then runs over a fixed count of entries, unrolled whole.
+  for (size_t i = std::max<size_t>(wide.entries, 1); i < errors.size(); ++i)
+    errors[i] = std::numeric_limits<double>::infinity();
   size_t chosen = 0;
-  for (size_t i = 1; i < wide.entries; ++i) {
+#pragma GCC unroll 16
+  for (size_t i = 1; i < errors.size(); ++i) {
     if (errors[i] < errors[chosen]) chosen = i;
   }
   error = errors[chosen];
@@ -103,10 +111,12 @@ size_t NearestStage2(const WideBooks& wide, const LsfVector& remainder, const Ls
 }
 
 // Completes stage-1 row `first` with the nearest stage-2 part of each split; `error` gets the
-// weighted error that remains over all coefficients.
+// weighted error that remains over all coefficients. The splits' errors are at least +0, so the
+// sum never falls as it grows: once it reaches `bound` (when given) the row cannot beat a start
+// of error `bound`, and the search stops there, incomplete, with `error` at least `bound`.
 Candidate CompleteStages(const LsfVector& target, const LsfVector& w, FrameType type,
                          const LsfCodebooks& books, const WideBooks& wide, size_t first,
-                         double& error) {
+                         std::optional<double> bound, double& error) {
   Candidate best;
   best.code = books.stage1[first];
   LsfVector remainder;
@@ -122,6 +132,7 @@ Candidate CompleteStages(const LsfVector& target, const LsfVector& w, FrameType 
       best.code[2 * s + 1] += books.stage2Pairs[s][chosen][1];
       best.fields |= static_cast<uint32_t>(chosen) << (16 - 4 * s);
       error += chosenError;
+      if (bound && error >= *bound) break;
     }
   } else if (type == FrameType::kHalfRate) {
     error = 0.0;
@@ -133,6 +144,7 @@ Candidate CompleteStages(const LsfVector& target, const LsfVector& w, FrameType 
         best.code[k] += books.stage2Matrix[chosen][k];
       best.fields |= static_cast<uint32_t>(chosen) << (12 - 4 * s);
       error += chosenError;
+      if (bound && error >= *bound) break;
     }
   } else {
     error = WeightedError(w, target, best.code, 0, kLpcOrder);
@@ -177,7 +189,8 @@ Candidate SearchStages(const LsfVector& target, const LsfVector& w, FrameType ty
   double bestError = 0.0;
   for (size_t r = 0; r < kept; ++r) {
     double error = 0.0;
-    const Candidate candidate = CompleteStages(target, w, type, books, wide, rows[r], error);
+    const std::optional<double> bound = r == 0 ? std::nullopt : std::optional(bestError);
+    const Candidate candidate = CompleteStages(target, w, type, books, wide, rows[r], bound, error);
     if (r == 0 || error < bestError) {
       best = candidate;
       bestError = error;
@@ -195,6 +208,43 @@ int SwitchShift(FrameType type) {
     default:
       return 5;
   }
+}
+
+// The word of `lsf` searched with `books`, whose widened copy is `wide`.
+int32_t SearchWord(const LsfVector& lsf, const LsfHistory& history, FrameType type,
+                   const LsfCodebooks& books, const WideBooks& wide) {
+  const LsfVector w = LsfQuantiserWeights(lsf);
+  uint32_t bestWord = 0;
+  double bestError = 0.0;
+  for (int p = 0; p < 2; ++p) {
+    std::span<const LsfVector> weights = books.predictor[static_cast<size_t>(p)];
+    const LsfVector prediction = LsfPastPrediction(weights, history);
+    LsfVector target;
+    for (size_t k = 0; k < kLpcOrder; ++k)
+      target[k] = (lsf[k] - prediction[k]) * (1.0f / weights[0][k]);
+    const Candidate candidate = SearchStages(target, w, type, books, wide);
+    LsfVector quantised;
+    for (size_t k = 0; k < kLpcOrder; ++k)
+      quantised[k] = weights[0][k] * candidate.code[k] + prediction[k];
+    const double error = WeightedError(w, lsf, quantised, 0, kLpcOrder);
+    if (p == 0 || error < bestError) {
+      bestError = error;
+      bestWord = candidate.fields | (static_cast<uint32_t>(p) << SwitchShift(type));
+    }
+  }
+  return static_cast<int32_t>(bestWord);
+}
+
+// The committed books of a frame type, widened on first use: they never change, so each
+// frame's search reads them as they are.
+const WideBooks& CommittedWideBooks(FrameType type) {
+  static const WideBooks full =
+      WidenBooks(FrameType::kFullRate, CommittedLsfCodebooks(FrameType::kFullRate));
+  static const WideBooks half =
+      WidenBooks(FrameType::kHalfRate, CommittedLsfCodebooks(FrameType::kHalfRate));
+  static const WideBooks noise =
+      WidenBooks(FrameType::kNoise, CommittedLsfCodebooks(FrameType::kNoise));
+  return type == FrameType::kFullRate ? full : type == FrameType::kHalfRate ? half : noise;
 }
 
 }  // namespace
@@ -222,32 +272,13 @@ LsfVector LsfQuantiserWeights(const LsfVector& lsf) {
 
 int32_t SearchLsfWord(const LsfVector& lsf, const LsfHistory& history, FrameType type,
                       const LsfCodebooks& books) {
-  const LsfVector w = LsfQuantiserWeights(lsf);
-  const WideBooks wide = WidenBooks(type, books);
-  uint32_t bestWord = 0;
-  double bestError = 0.0;
-  for (int p = 0; p < 2; ++p) {
-    std::span<const LsfVector> weights = books.predictor[static_cast<size_t>(p)];
-    const LsfVector prediction = LsfPastPrediction(weights, history);
-    LsfVector target;
-    for (size_t k = 0; k < kLpcOrder; ++k)
-      target[k] = (lsf[k] - prediction[k]) * (1.0f / weights[0][k]);
-    const Candidate candidate = SearchStages(target, w, type, books, wide);
-    LsfVector quantised;
-    for (size_t k = 0; k < kLpcOrder; ++k)
-      quantised[k] = weights[0][k] * candidate.code[k] + prediction[k];
-    const double error = WeightedError(w, lsf, quantised, 0, kLpcOrder);
-    if (p == 0 || error < bestError) {
-      bestError = error;
-      bestWord = candidate.fields | (static_cast<uint32_t>(p) << SwitchShift(type));
-    }
-  }
-  return static_cast<int32_t>(bestWord);
+  return SearchWord(lsf, history, type, books, WidenBooks(type, books));
 }
 
 int32_t QuantiseLsf(LsfDecoderState& state, const LsfVector& lsf, FrameType type,
                     LsfVector& quantised, std::array<LpcCoefficients, 4>& lpc) {
-  const int32_t word = SearchLsfWord(lsf, state.history, type, CommittedLsfCodebooks(type));
+  const int32_t word =
+      SearchWord(lsf, state.history, type, CommittedLsfCodebooks(type), CommittedWideBooks(type));
   DecodeLsf(state, word, type, false, quantised);
   QuarterLpcSets(state, quantised, lpc);
   return word;

@@ -10,7 +10,7 @@ namespace vx {
 
 namespace {
 
-constexpr int kLagBlock = 16;
+constexpr int kLagBlock = 20;
 
 struct RangeBest {
   int lag;
@@ -36,18 +36,21 @@ template <int width>
 VX_SUMS_SIDE_BY_SIDE void CorrelateBlock(int top, LagCorrelations& lags) {
   const double* sw = lags.Sw();
   std::array<double, width> sums{};
+  static_assert(kOpenLoopLength % 4 == 0);
+#pragma GCC unroll 4  // four samples to an iteration: a quarter of the loop's own instructions
   for (int n = 0; n < kOpenLoopLength; ++n) {
     const double now = sw[n];
     const double* past = sw + n - top;  // past[j] = sw[n - (top - j)]
-#pragma GCC unroll 16                   // whole, so that the sums stay in registers
+#pragma GCC unroll 20                   // whole, so that the sums stay in registers
     for (int j = 0; j < width; ++j) sums[static_cast<size_t>(j)] += now * past[j];
   }
   for (int j = 0; j < width; ++j)
     lags.correlation[static_cast<size_t>(top - j)] = sums[static_cast<size_t>(j)];
 }
 
-// Sixteen lags at a time, and the lags left over in a last, narrower block that ends at the
-// longest lag (a whole number of vectors, so it may recompute one lag, to the same value).
+// Twenty lags at a time (their ten vectors of sums fit in the registers), and the lags left
+// over in a last, narrower block that ends at the longest lag (a whole number of vectors, so it
+// may recompute one lag, to the same value).
 constexpr int kLagCount = kOpenLoopMaxLag - kOpenLoopMinLag + 1;
 constexpr int kLeftOver = kLagCount % kLagBlock;
 constexpr int kLastBlock = kLeftOver + kLeftOver % 2;
@@ -78,6 +81,7 @@ RangeBest BestInRange(const LagCorrelations& lags, int top, int bottom) {
   }
   const double* sw = lags.Sw();
   double energy = 0.01;
+#pragma GCC unroll 4  // four samples to an iteration: a quarter of the loop's own instructions
   for (int n = 0; n < kOpenLoopLength; ++n) {
     const double past = sw[n - best.lag];
     energy += past * past;

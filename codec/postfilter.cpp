@@ -90,12 +90,14 @@ VX_SUMS_SIDE_BY_SIDE NearLags CorrelateNearLags(const float* x, int length, int 
   Widen<true>(oldest, pastCount, squares.data());
   // The correlations, then the energies: twelve sums each, few enough to stay in registers.
   NearLags sums{};
+#pragma GCC unroll 4  // four samples to an iteration: a quarter of the loop's own instructions
   for (int n = 0; n < length; ++n) {
     const double sample = now[static_cast<size_t>(n)];
     const double* lagged = past.data() + n;
 #pragma GCC unroll 16
     for (size_t i = 0; i < kNearLags; ++i) sums.correlation[i] += sample * lagged[i];
   }
+#pragma GCC unroll 4
   for (int n = 0; n < length; ++n) {
     const double* energies = squares.data() + n;
 #pragma GCC unroll 16

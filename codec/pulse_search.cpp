@@ -33,7 +33,12 @@ class PulseCorrelations {
     // unchanged, as the terms past the end of h that it stands for would.
     const size_t blocks = (diagonals_ + kBlock - 1) / kBlock;
     std::array<double, kMaxImpulse + kMaxImpulse> wide;
-    for (size_t k = 0; k < taps_; ++k) wide[k] = h[k];
+    size_t k = 0;
+    for (; k + 4 <= taps_; k += 4) {  // four at a time, for the straight-line vectoriser
+#pragma GCC unroll 4
+      for (size_t j = 0; j < 4; ++j) wide[k + j] = h[k + j];
+    }
+    for (; k < taps_; ++k) wide[k] = h[k];
     std::fill(wide.begin() + static_cast<std::ptrdiff_t>(taps_), wide.end(), 0.0);
     // Eight diagonals at a time: independent sums the compiler vectorises, each over k in
     // increasing order, up to the longest prefix a diagonal of the block reads. Entries past
@@ -41,6 +46,7 @@ class PulseCorrelations {
     for (size_t delta0 = 0; delta0 < blocks * kBlock; delta0 += kBlock) {
       std::array<double, kBlock> sums{};
       const size_t rows = std::min(length, taps_ - delta0);
+#pragma GCC unroll 2  // two rows to an iteration: half the loop's own instructions
       for (size_t k = 0; k < rows; ++k) {
         const double now = wide[k];
         const double* later = wide.data() + k + delta0;

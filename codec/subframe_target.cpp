@@ -25,17 +25,24 @@ void PredictionError(const LpcCoefficients& aq, std::span<const float> speech, s
   MonicFirFilter(taps, speech.data() + start, e);
 }
 
-void WeightedTarget(std::span<const float> e, const LpcCoefficients& aq,
-                    std::span<const float, kErrorMemory> errorMemory, const WeightingTaps& taps,
-                    std::span<float> x) {
+void WeightedResponseAndTarget(const WeightingTaps& taps, const LpcCoefficients& aq,
+                               std::span<const float> e,
+                               std::span<const float, kErrorMemory> errorMemory, std::span<float> h,
+                               std::span<float> x) {
+  const size_t length = e.size();
+  // h: the taps followed by zeros, with zero state.
+  std::fill(h.begin(), h.end(), 0.0f);
+  std::copy_n(taps.begin(), std::min(taps.size(), length), h.begin());
+  std::array<float, kLpcOrder> zeroState{};
   // u = e through 1/A^(z) continuing the error signal; u[-j] = errorMemory[12 - j].
   std::array<float, kErrorMemory + 80> u{};
   std::copy(errorMemory.begin(), errorMemory.end(), u.begin());
   std::array<float, kLpcOrder> memory;
   std::copy(errorMemory.end() - kLpcOrder, errorMemory.end(), memory.begin());
-  std::span<float> current(u.data() + kErrorMemory, e.size());
-  SynthesisFilter(aq, e, current, memory, false);
-  MonicFirFilter(taps, u.data() + kErrorMemory, x.first(e.size()));
+  std::span<float> current(u.data() + kErrorMemory, length);
+  // Both through the same 1/A^(z), side by side.
+  SynthesisFilterPair(aq, {h.first(length), e}, {h.first(length), current}, {zeroState, memory});
+  MonicFirFilter(taps, u.data() + kErrorMemory, x.first(length));
 }
 
 void HalfRateTarget(std::span<const float> e, std::span<const float, kHalfRateImpulseTaps> h,

@@ -62,9 +62,8 @@ VX_SUMS_SIDE_BY_SIDE LagScores ScoreLags(std::span<const float, kFullRateLength>
     for (size_t j = 0; j < kFilterStep; ++j) dWide[n + j] = d[n + j];
   }
 
-  // fullSquares[q - oldest] = y_T[n]^2 for n >= 5 and T - n = q, y_T[n] = sum_{k=0..5} w[-q - k]
-  // h[k].
-  // Eight outputs at a time, their sums in registers.
+  // fullSquares[q - oldest] = y_T[n]^2 for n >= 5 and T - n = q, where
+  // y_T[n] = sum_{k=0..5} w[-q - k] h[k]; eight outputs at a time, their sums in registers.
   constexpr size_t kFullStep = 8;
   std::array<double, (kLagIndices + kFullStep - 1) / kFullStep * kFullStep> fullSquares;
   static_assert(fullSquares.size() - 1 + kTaps - 1 < kLagIndices + kFilterStep + kTaps);

@@ -14,8 +14,8 @@ namespace vx {
 using SynthesisMemory = std::span<float, kLpcOrder>;
 
 // s[n] = in[n] - sum_{i=1..10} a_i s[n-i], the terms subtracted in the order i = 10 down to 1
-// in single precision; s[-10..-1] come from `memory`. `in` and `out` may
-// be the same samples. With `updateMemory` the memory receives the last 10 outputs.
+// in single precision; s[-10..-1] come from `memory`. `in` and `out` may be the same samples.
+// With `updateMemory` the memory receives the last 10 outputs.
 void SynthesisFilter(const LpcCoefficients& a, std::span<const float> in, std::span<float> out,
                      SynthesisMemory memory, bool updateMemory);
 

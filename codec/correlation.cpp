@@ -18,17 +18,6 @@ constexpr size_t kBlock = 8;
 constexpr size_t kMaxLength = 80;
 constexpr size_t kMaxMonicTaps = 16;
 
-// to[i] = from[i] for i < count, widened to double (exact), four at a time for the
-// straight-line vectoriser.
-VX_SUMS_SIDE_BY_SIDE void Widen(const float* from, size_t count, double* to) {
-  size_t i = 0;
-  for (; i + 4 <= count; i += 4) {
-#pragma GCC unroll 4
-    for (size_t j = 0; j < 4; ++j) to[i + j] = from[i + j];
-  }
-  for (; i < count; ++i) to[i] = from[i];
-}
-
 // out[n0 + j] = sums[j] rounded to float, for the outputs of a block that lie before `length`.
 template <size_t width>
 void StoreBlock(const std::array<double, width>& sums, size_t n0, std::span<float> out) {
@@ -86,11 +75,11 @@ VX_SUMS_SIDE_BY_SIDE void Convolve(std::span<const float> c, std::span<const flo
   // wide[kBlock + i] = c[i], with zeros around c for the terms outside it.
   std::array<double, kBlock + kMaxLength + kBlock> wide;
   std::fill(wide.begin(), wide.begin() + kBlock, 0.0);
-  Widen(c.data(), length, wide.data() + kBlock);
+  WidenToDouble(c.data(), length, wide.data() + kBlock);
   std::fill(wide.begin() + static_cast<std::ptrdiff_t>(kBlock + length),
             wide.begin() + static_cast<std::ptrdiff_t>(kBlock + length + kBlock), 0.0);
   std::array<double, kMaxLength> hWide;
-  Widen(h.data(), taps, hWide.data());
+  WidenToDouble(h.data(), taps, hWide.data());
   for (size_t n0 = 0; n0 < length; n0 += kBlock) {
     std::array<double, kBlock> sums{};
     const size_t blockTaps = std::min(n0 + kBlock, taps);
@@ -110,7 +99,7 @@ VX_SUMS_SIDE_BY_SIDE void ConvolvePulses(std::span<const float> c, std::span<con
   const size_t length = out.size();
   const size_t taps = std::min(h.size(), length);
   std::array<double, kMaxLength> hWide;
-  Widen(h.data(), taps, hWide.data());
+  WidenToDouble(h.data(), taps, hWide.data());
   // Each nonzero c[i], latest first, adds its terms c[i] h[n - i] to the outputs it reaches:
   // every output takes its terms in the order of increasing k = n - i.
   std::array<double, kMaxLength> sums{};
@@ -141,11 +130,11 @@ VX_SUMS_SIDE_BY_SIDE void BackwardFilter(std::span<const float> x, std::span<con
   const size_t taps = std::min(h.size(), length);
   // wide[i] = x[i], with zeros after x for the terms past its end.
   std::array<double, kMaxLength + kBlock> wide;
-  Widen(x.data(), length, wide.data());
+  WidenToDouble(x.data(), length, wide.data());
   std::fill(wide.begin() + static_cast<std::ptrdiff_t>(length),
             wide.begin() + static_cast<std::ptrdiff_t>(length + kBlock), 0.0);
   std::array<double, kMaxLength> hWide;
-  Widen(h.data(), taps, hWide.data());
+  WidenToDouble(h.data(), taps, hWide.data());
   for (size_t n0 = 0; n0 < length; n0 += kBlock) {
     std::array<double, kBlock> sums{};
     const size_t blockTaps = std::min(taps, length - n0);
@@ -175,7 +164,7 @@ VX_SUMS_SIDE_BY_SIDE void MonicFirFilterInDouble(std::span<const float> taps, co
   // wide[reach + i] = in[i], widened once rather than once per tap, with zeros after it for the
   // lanes of a last block past the end.
   std::array<double, kMaxMonicTaps - 1 + kMaxLength + kBlock> wide;
-  Widen(in - static_cast<std::ptrdiff_t>(reach), reach + length, wide.data());
+  WidenToDouble(in - static_cast<std::ptrdiff_t>(reach), reach + length, wide.data());
   std::fill(wide.begin() + static_cast<std::ptrdiff_t>(reach + length),
             wide.begin() + static_cast<std::ptrdiff_t>(reach + length + kBlock), 0.0);
   std::array<double, kMaxMonicTaps> tapsWide;

@@ -60,34 +60,18 @@ struct NearLags {
   std::array<double, kNearLags> energy;       // <x[n - lag], x[n - lag]>
 };
 
-// Widens count samples from `from` to double (exact), four at a time for the straight-line
-// vectoriser; with `squared`, their squares.
-template <bool squared>
-VX_SUMS_SIDE_BY_SIDE void Widen(const float* from, int count, double* to) {
-  auto one = [](float sample) {
-    const double wide = sample;
-    return squared ? wide * wide : wide;
-  };
-  int i = 0;
-  for (; i + 4 <= count; i += 4) {
-#pragma GCC unroll 4
-    for (int j = 0; j < 4; ++j) to[i + j] = one(from[i + j]);
-  }
-  for (; i < count; ++i) to[i] = one(from[i]);
-}
-
 // All the lags in one pass over n: the sums are independent and form vector operations, while
 // each sum still runs over n in increasing order. The samples are widened, and the past ones
 // squared, once rather than once per lag that reads them.
 VX_SUMS_SIDE_BY_SIDE NearLags CorrelateNearLags(const float* x, int length, int t0) {
   std::array<double, kMaxSubframe> now;
-  Widen<false>(x, length, now.data());
+  WidenToDouble(x, static_cast<size_t>(length), now.data());
   // past[m] = x[m - T0 - 5]: sample i of the lags at n is past[n + i] = x[n - (T0 + 5 - i)].
   const float* oldest = x - t0 - kNearTop;
-  const int pastCount = length + static_cast<int>(kNearLags) - 1;
+  const size_t pastCount = static_cast<size_t>(length) + kNearLags - 1;
   std::array<double, kMaxSubframe + kNearLags> past, squares;
-  Widen<false>(oldest, pastCount, past.data());
-  Widen<true>(oldest, pastCount, squares.data());
+  WidenToDouble(oldest, pastCount, past.data());
+  WidenToDouble<true>(oldest, pastCount, squares.data());
   // The correlations, then the energies: twelve sums each, few enough to stay in registers.
   NearLags sums{};
 #pragma GCC unroll 4  // four samples to an iteration: a quarter of the loop's own instructions

@@ -8,10 +8,19 @@
 
 namespace vx {
 
-void WeightedImpulseResponse(const WeightingTaps& taps, const LpcCoefficients& aq,
-                             std::span<float> h) {
+namespace {
+
+// h = the taps t0..t12 followed by zeros: what 1/A^(z) turns into the impulse response.
+void ImpulseResponseInput(const WeightingTaps& taps, std::span<float> h) {
   std::fill(h.begin(), h.end(), 0.0f);
   std::copy_n(taps.begin(), std::min(taps.size(), h.size()), h.begin());
+}
+
+}  // namespace
+
+void WeightedImpulseResponse(const WeightingTaps& taps, const LpcCoefficients& aq,
+                             std::span<float> h) {
+  ImpulseResponseInput(taps, h);
   std::array<float, kLpcOrder> zeroState{};
   SynthesisFilter(aq, h, h, zeroState, false);
 }
@@ -30,10 +39,8 @@ void WeightedResponseAndTarget(const WeightingTaps& taps, const LpcCoefficients&
                                std::span<const float, kErrorMemory> errorMemory, std::span<float> h,
                                std::span<float> x) {
   const size_t length = e.size();
-  // h: the taps followed by zeros, with zero state.
-  std::fill(h.begin(), h.end(), 0.0f);
-  std::copy_n(taps.begin(), std::min(taps.size(), length), h.begin());
-  std::array<float, kLpcOrder> zeroState{};
+  ImpulseResponseInput(taps, h.first(length));
+  std::array<float, kLpcOrder> zeroState{};  // h starts from rest
   // u = e through 1/A^(z) continuing the error signal; u[-j] = errorMemory[12 - j].
   std::array<float, kErrorMemory + 80> u{};
   std::copy(errorMemory.begin(), errorMemory.end(), u.begin());

@@ -13,6 +13,8 @@ constexpr double kQuietSubframeEnergy = 2000000.0;
 constexpr double kSilenceFrameEnergy = 64000.0;  // RMS 20
 constexpr float kVoicedGain = 0.7f;
 constexpr uint32_t kSlowAveragingAfter = 50;
+constexpr double kSteadyEnergyRatio = 4.0;       // 6 dB between the last frames' energies
+constexpr double kDigitalSilenceEnergy = 160.0;  // RMS 1
 // Frames above the silence level that stay speech after a clear speech frame (at least twice
 // the threshold amplitude): the quiet ends of words fall below the threshold but are still
 // speech, and coded as noise they lose their spectrum and most of their level. Background
@@ -67,6 +69,15 @@ FrameType ClassifyFrame(ActivityDetector& detector, std::span<const float, 160> 
   const double total = energy[0] + energy[1] + energy[2] + energy[3];
 
   detector.subframes += 4;
+  auto& recent = detector.recentFrameEnergies;
+  recent[detector.nextRecentFrame] = total;
+  detector.nextRecentFrame = (detector.nextRecentFrame + 1) % recent.size();
+  const auto [quietest, loudest] = std::minmax_element(recent.begin(), recent.end());
+  // Background to learn from is steady, and not digital silence (with the filters' faint
+  // residue of it): a noise level of 0 would make every frame above exact zero speech.
+  const bool background = detector.subframes >= 4 * recent.size() &&
+                          *loudest <= kSteadyEnergyRatio * *quietest &&
+                          total >= kDigitalSilenceEnergy;
   for (size_t i = 0; i < energy.size(); ++i) {
     const bool voiced = voicing[i / 2] >= kVoicedGain;
     if (total >= kLoudFrameEnergy) {
@@ -80,7 +91,7 @@ FrameType ClassifyFrame(ActivityDetector& detector, std::span<const float, 160> 
     } else if (total < kQuietFrameEnergy && energy[i] < kQuietSubframeEnergy && !detector.loud) {
       if (voiced) {
         ++detector.quietVoiced;
-      } else {
+      } else if (background) {
         ++detector.quietUnvoiced;
         const double c = detector.quietUnvoiced < kSlowAveragingAfter ? 0.97 : 0.998;
         detector.noiseLevel = c * detector.noiseLevel + (1.0 - c) * energy[i];

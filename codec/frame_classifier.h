@@ -21,6 +21,8 @@ struct ActivityDetector {
   double noiseLevel = 0.0;          // the same for the background
   bool loud = false;                // the previous frame was loud
   int hangover = 0;                 // frames still coded as speech after speech
+  std::array<double, 8> recentFrameEnergies{};  // the last 8 frames', oldest overwritten next
+  size_t nextRecentFrame = 0;
 };
 
 // Threshold amplitude (per-sample RMS) below which a frame is background: 20 or 50 until
@@ -30,8 +32,12 @@ int ActivityThreshold(const ActivityDetector& detector);
 
 // Classifies the coded frame (160 high-pass-filtered samples) from its four subframe
 // energies and the voicing gains of its two halves (>= 0.7 is voiced), after updating the
-// levels and counts. Returns kFullRate for speech, kNoise or kSilence; always kFullRate when
-// `detect` is false (the levels still adapt). After a speech frame of at least twice the
+// levels and counts. Quiet unvoiced subframes count as background, and teach the noise level,
+// only while the last 8 frame energies lie within a factor of 4 of each other (a voice's
+// fading end, or its echo in the room, is quiet and unvoiced too, but not steady) and the
+// frame is above digital silence (RMS 1). Returns
+// kFullRate for speech, kNoise or kSilence; always kFullRate when `detect` is false (the
+// levels still adapt). After a speech frame of at least twice the
 // threshold amplitude the next 6 frames of RMS 10 or more stay speech (hangover); a quieter
 // frame ends the hangover.
 FrameType ClassifyFrame(ActivityDetector& detector, std::span<const float, 160> speech,

@@ -185,23 +185,48 @@ TEST(EncoderFrameTest, RateModeSwitchingChangesOnlySpeechFrames) {
   }
 }
 
-// Quiet background teaches the detector a threshold of 50, so its frames code as noise (from
-// frame 19: the first frames are speech under the starting threshold of 20, and their
-// hangover runs six frames past it); one loud 40-sample burst at the end of the coded frame 20
-// makes that frame speech and starts the hangover (it is well above twice the threshold),
-// frame 21 is speech by its own level (the burst's tail through the pre-filter), the six
-// frames after it stay speech and the background codes as noise again.
+// Quiet background teaches the detector a threshold of 50, so its frames code as noise from
+// frame 25: the first frames are speech under the starting threshold of 20 (the background
+// counts only once 8 steady frames have been seen), and their hangover runs six frames past
+// it. One loud 40-sample burst at the end of the coded frame 36 makes that frame speech and
+// starts the hangover (it is well above twice the threshold), frame 37 is speech by its own
+// level (the burst's tail through the pre-filter), the six frames after it stay speech and
+// the background codes as noise again.
 TEST(EncoderFrameTest, OneLoudSubframeMakesAQuietFrameSpeech) {
-  std::vector<int16_t> input = Background(160 * 32, 40.0f, 7);
+  std::vector<int16_t> input = Background(160 * 48, 40.0f, 7);
   const std::vector<int16_t> burst = Background(40, 400.0f, 8);
   // Frame k codes input samples 160 k - 100 to 160 k + 59.
-  std::copy(burst.begin(), burst.end(), input.begin() + 160 * 20 + 20);
+  std::copy(burst.begin(), burst.end(), input.begin() + 160 * 36 + 20);
   const Frames frames = EncodeFresh(input, 8000, 1, 0);
-  ASSERT_EQ(frames.size(), 32u);
-  for (size_t f = 19; f < frames.size(); ++f) {
+  ASSERT_EQ(frames.size(), 48u);
+  for (size_t f = 0; f < frames.size(); ++f) {
     SCOPED_TRACE("frame " + std::to_string(f));
     EXPECT_EQ(FrameTypeOf(frames[f][0]),
-              f >= 20 && f <= 27 ? FrameType::kFullRate : FrameType::kNoise);
+              f < 25 || (f >= 36 && f <= 43) ? FrameType::kFullRate : FrameType::kNoise);
+  }
+}
+
+// Speech with gaps of digital silence: after each word's hangover the gap codes as silence
+// frames. (Background learned from the gaps alone would set a threshold of 0, and the
+// filters' faint residue of the speech would code as speech.)
+TEST(EncoderFrameTest, GapsOfDigitalSilenceCodeAsSilence) {
+  const std::vector<int16_t> speech = Speech();
+  ASSERT_FALSE(speech.empty());
+  constexpr size_t kGap = 160 * 100;
+  std::vector<int16_t> input;
+  std::vector<size_t> gapStarts;
+  for (int repeat = 0; repeat < 4; ++repeat) {
+    input.insert(input.end(), speech.begin(), speech.end());
+    gapStarts.push_back(input.size());
+    input.insert(input.end(), kGap, 0);
+  }
+  const Frames frames = EncodeFresh(input, 8000, 1, 0);
+  for (const size_t start : gapStarts) {
+    // Frame k codes input samples 160 k - 100 to 160 k + 59; the hangover is over 10 frames in.
+    for (size_t f = (start + 100) / 160 + 10; (f + 1) * 160 <= start + kGap; ++f) {
+      SCOPED_TRACE("frame " + std::to_string(f));
+      EXPECT_EQ(FrameTypeOf(frames[f][0]), FrameType::kSilence);
+    }
   }
 }
 

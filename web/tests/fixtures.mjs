@@ -44,10 +44,10 @@ function noise(seed) {
 }
 
 // The sample, a second and a half of digital silence, then the sample again at half level
-// over steady background noise, and a second of that noise alone: frames of every type.
+// over steady background noise, and two seconds of that noise alone: frames of every type.
 export function speechWithPauses(speech) {
   const random = noise(1753);
-  const silence = 12000, tail = 8000;
+  const silence = 12000, tail = 16000;
   const out = new Int16Array(speech.length * 2 + silence + tail);
   out.set(speech, 0);
   const start = speech.length + silence;

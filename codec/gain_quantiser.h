@@ -4,8 +4,8 @@
 #include <cstdint>
 
 // Joint quantisation of the pitch gain and the code gain against two small codebooks (the
-// code gain relative to its prediction from past energies), with a pre-selection of 4 x 8
-// candidate pairs around the unquantised optimum; and the single-gain choice of noise frames.
+// code gain relative to its prediction from past energies), every pair scored on the
+// subframe's weighted error; and the single-gain choice of noise frames.
 namespace vx {
 
 // Correlations of a speech subframe: y the filtered adaptive vector, z the filtered code

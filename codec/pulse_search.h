@@ -4,8 +4,8 @@
 #include <span>
 
 // The pulse codebook search: at most one shaped two-sample pulse per track, found by
-// pre-selecting four (position, shape) pairs per track and searching the two strongest
-// tracks jointly, then the third on top of them.
+// pre-selecting six (position, shape) pairs per track at its three strongest positions and
+// scoring every combination of a pre-selected pair or no pulse on each track.
 namespace vx {
 
 // Searches the pulse word for the target x (40 or 80 samples) under the impulse response h

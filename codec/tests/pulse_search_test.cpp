@@ -1,0 +1,73 @@
+#include "codec/pulse_search.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "codec/correlation.h"
+#include "codec/pulse_codebook.h"
+#include "codec/tables.h"
+
+namespace vx {
+namespace {
+
+// A pulse of one track: its position index, shape and sign; index -1 for no pulse.
+struct TrackPulse {
+  int index, shape;
+  bool negative;
+};
+
+int32_t WordOf(size_t length, const std::array<TrackPulse, kPulseTrackCount>& pulses) {
+  const auto tracks = PulseTracks(length);
+  uint32_t word = 0;
+  for (size_t t = 0; t < kPulseTrackCount; ++t) {
+    const TrackPulse& p = pulses[t];
+    const uint32_t field = p.index < 0
+                               ? static_cast<uint32_t>(tracks[t].count - 1) * 8 + 3 * 2 + 1
+                               : static_cast<uint32_t>(p.index) * 8 +
+                                     static_cast<uint32_t>(p.shape) * 2 + (p.negative ? 1u : 0u);
+    word = (word << (3 + tracks[t].bits)) | field;
+  }
+  return static_cast<int32_t>(word);
+}
+
+// A target that is a pulse vector through the impulse response is matched exactly by that
+// vector, which the search finds: pulses on all tracks, on two and on one, pulses whose
+// filtered shapes overlap, at the first and the last positions, both subframe lengths, a full
+// and a short (banded) impulse response.
+TEST(PulseSearchTest, FindsThePulsesOfAFilteredPulseVector) {
+  struct Case {
+    size_t length, taps;
+    std::array<TrackPulse, kPulseTrackCount> pulses;
+  };
+  const Case cases[] = {
+      {40, 40, {{{1, 0, false}, {4, 2, true}, {6, 1, false}}}},
+      {40, 40, {{{0, 3, true}, {0, 1, false}, {-1, 0, false}}}},
+      {40, 40, {{{-1, 0, false}, {7, 0, true}, {-1, 0, false}}}},
+      {40, 40, {{{2, 1, false}, {2, 3, false}, {3, 2, true}}}},
+      {40, 6, {{{3, 2, true}, {1, 0, true}, {2, 3, false}}}},
+      {80, 6, {{{3, 1, false}, {9, 0, true}, {12, 2, false}}}},
+      {80, 6, {{{7, 3, false}, {-1, 0, false}, {0, 1, true}}}},
+      {80, 40, {{{7, 0, true}, {7, 2, false}, {-1, 0, false}}}},
+  };
+  for (const Case& c : cases) {
+    const int32_t word = WordOf(c.length, c.pulses);
+    SCOPED_TRACE(::testing::Message()
+                 << "length " << c.length << ", taps " << c.taps << ", word " << word);
+    std::vector<float> code(c.length), h(c.taps), x(c.length);
+    ASSERT_EQ(BuildPulseVector(word, code), 0);
+    for (size_t n = 0; n < c.taps; ++n)
+      h[n] = static_cast<float>(std::pow(0.8, n) * std::cos(0.9 * static_cast<double>(n)));
+    Convolve(code, h, x);
+    const int32_t found = SearchPulses(x, h);
+    std::vector<float> foundCode(c.length);
+    ASSERT_EQ(BuildPulseVector(found, foundCode), 0);
+    EXPECT_EQ(foundCode, code) << "found word " << found;
+  }
+}
+
+}  // namespace
+}  // namespace vx

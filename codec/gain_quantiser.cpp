@@ -1,5 +1,7 @@
 #include "codec/gain_quantiser.h"
 
+#include <algorithm>
+
 #include "codec/gains.h"
 #include "codec/tables.h"
 
@@ -41,12 +43,18 @@ int32_t QuantiseSpeechGains(const GainCorrelations& c, float g0, bool halfRate) 
       const double q = g0 * (bookA[i].code + bookB[j].code);
       errors[j] = q * (q * c.c2 + p * c.c4 + c.c3) + p * (p * c.c0 + c.c1);
     }
-    for (size_t j = 0; j < bookB.size(); ++j) {
-      if ((i == 0 && j == 0) || errors[j] < bestError) {
-        bestError = errors[j];
-        bestA = i;
-        bestB = j;
-      }
+    // The row's least error, two lanes side by side and then across them; its first entry
+    // is looked up only when it beats the rows before.
+    std::array<double, 2> lanes = {errors[0], errors[1]};
+    for (size_t j = 2; j < errors.size(); j += 2) {
+      for (size_t lane = 0; lane < 2; ++lane) lanes[lane] = std::min(lanes[lane], errors[j + lane]);
+    }
+    const double rowBest = std::min(lanes[0], lanes[1]);
+    if (i == 0 || rowBest < bestError) {
+      bestError = rowBest;
+      bestA = i;
+      bestB = 0;
+      while (bestB + 1 < errors.size() && errors[bestB] != rowBest) ++bestB;
     }
   }
   return GainWordOfBookA()[bestA] * 16 + GainWordOfBookB()[bestB];

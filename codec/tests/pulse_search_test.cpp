@@ -52,6 +52,12 @@ TEST(PulseSearchTest, FindsThePulsesOfAFilteredPulseVector) {
       {80, 6, {{{3, 1, false}, {9, 0, true}, {12, 2, false}}}},
       {80, 6, {{{7, 3, false}, {-1, 0, false}, {0, 1, true}}}},
       {80, 40, {{{7, 0, true}, {7, 2, false}, {-1, 0, false}}}},
+      // Pulses whose filtered shapes overlap so much that the best choice of two tracks is
+      // not part of the best choice of three.
+      {40, 6, {{{2, 2, true}, {4, 2, true}, {4, 0, false}}}},
+      {40, 40, {{{2, 1, true}, {3, 3, false}, {6, 1, false}}}},
+      {80, 6, {{{0, 2, false}, {2, 1, true}, {2, 2, false}}}},
+      {80, 40, {{{1, 3, true}, {1, 1, true}, {12, 2, true}}}},
   };
   for (const Case& c : cases) {
     const int32_t word = WordOf(c.length, c.pulses);

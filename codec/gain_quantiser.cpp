@@ -28,7 +28,7 @@ const std::array<uint8_t, 16>& GainWordOfBookB() {
   return map;
 }
 
-int32_t QuantiseSpeechGains(const GainCorrelations& c, float g0, bool halfRate) {
+SpeechGainChoice QuantiseSpeechGains(const GainCorrelations& c, float g0, bool halfRate) {
   // Every pair of the two books is scored on the subframe's weighted error, with the gains the
   // decoder builds from it: the pair chosen is the one of least error, the lower indices
   // among equals (book A first).
@@ -57,7 +57,7 @@ int32_t QuantiseSpeechGains(const GainCorrelations& c, float g0, bool halfRate) 
       while (bestB + 1 < errors.size() && errors[bestB] != rowBest) ++bestB;
     }
   }
-  return GainWordOfBookA()[bestA] * 16 + GainWordOfBookB()[bestB];
+  return {GainWordOfBookA()[bestA] * 16 + GainWordOfBookB()[bestB], bestError};
 }
 
 int32_t QuantiseNoiseGain(double c2, double c5, float g0) {

@@ -183,7 +183,7 @@ TrackPairs PreselectTrack(size_t track, const PulseTrack& list, std::span<const 
 
 }  // namespace
 
-int32_t SearchPulses(std::span<const float> x, std::span<const float> h) {
+size_t SearchPulses(std::span<const float> x, std::span<const float> h, std::span<int32_t> words) {
   const size_t length = x.size();
   std::span<const PulseTrack, kPulseTrackCount> tracks = PulseTracks(length);
   std::array<float, kMaxLength> dStore;
@@ -241,10 +241,15 @@ int32_t SearchPulses(std::span<const float> x, std::span<const float> h) {
   const CrossTable cross02 = crossTable(pairs[0], pairs[2]);
   const CrossTable cross12 = crossTable(pairs[1], pairs[2]);
 
-  // The ratios of a row (i, j) are formed side by side; the first combination in (i, j, k)
-  // order wins among equals, and the empty one (ratio 0) never wins.
-  std::array<size_t, kPulseTrackCount> choice = {kKeptPairs, kKeptPairs, kKeptPairs};
-  float bestRatio = 0.0f;
+  // The best combinations by ratio, best first. The ratios of a row (i, j) are formed side by
+  // side and its entries looked at only when the row's best would be kept; the earlier
+  // combination in (i, j, k) order goes first among equals, and the empty one (ratio 0) is
+  // never kept.
+  const size_t wanted = std::min(words.size(), kMaxPulseWords);
+  std::array<std::array<size_t, kPulseTrackCount>, kMaxPulseWords> choices;
+  std::array<float, kMaxPulseWords> keptRatios;
+  size_t kept = 0;
+  auto lowestKept = [&] { return kept < wanted ? 0.0f : keptRatios[wanted - 1]; };
   for (size_t i = 0; i <= kKeptPairs; ++i) {
     for (size_t j = 0; j <= kKeptPairs; ++j) {
       const float gainIJ = gain[0][i] + gain[1][j];
@@ -263,29 +268,43 @@ int32_t SearchPulses(std::span<const float> x, std::span<const float> h) {
           lanes[lane] = std::max(lanes[lane], ratios[k + lane]);
       }
       const float rowBest = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
-      if (rowBest > bestRatio) {
-        bestRatio = rowBest;
-        size_t k = 0;
-        while (ratios[k] != rowBest) ++k;
-        choice = {i, j, k};
+      if (!(rowBest > lowestKept())) continue;
+      for (size_t k = 0; k <= kKeptPairs; ++k) {
+        const float ratio = ratios[k];
+        if (!(ratio > lowestKept())) continue;
+        size_t at = kept < wanted ? kept++ : wanted - 1;
+        for (; at > 0 && ratio > keptRatios[at - 1]; --at) {
+          keptRatios[at] = keptRatios[at - 1];
+          choices[at] = choices[at - 1];
+        }
+        keptRatios[at] = ratio;
+        choices[at] = {i, j, k};
       }
     }
   }
-
-  uint32_t word = 0;
-  for (size_t t = 0; t < kPulseTrackCount; ++t) {
-    const PulseTrack& list = tracks[t];
-    uint32_t field;
-    if (choice[t] < kKeptPairs) {
-      const Pulse& pulse = pairs[t].pulses[choice[t]];
-      field = static_cast<uint32_t>(pulse.index) * 8 + static_cast<uint32_t>(pulse.shape) * 2 +
-              (pulse.negative ? 1u : 0u);
-    } else {
-      field = static_cast<uint32_t>(list.count - 1) * 8 + 3 * 2 + 1;
-    }
-    word = (word << (3 + list.bits)) | field;
+  if (kept == 0) {  // no combination scores above 0: no pulse at all
+    choices[0] = {kKeptPairs, kKeptPairs, kKeptPairs};
+    kept = 1;
   }
-  return static_cast<int32_t>(word);
+
+  for (size_t n = 0; n < kept; ++n) {
+    uint32_t word = 0;
+    for (size_t t = 0; t < kPulseTrackCount; ++t) {
+      const PulseTrack& list = tracks[t];
+      const size_t choice = choices[n][t];
+      uint32_t field;
+      if (choice < kKeptPairs) {
+        const Pulse& pulse = pairs[t].pulses[choice];
+        field = static_cast<uint32_t>(pulse.index) * 8 + static_cast<uint32_t>(pulse.shape) * 2 +
+                (pulse.negative ? 1u : 0u);
+      } else {
+        field = static_cast<uint32_t>(list.count - 1) * 8 + 3 * 2 + 1;
+      }
+      word = (word << (3 + list.bits)) | field;
+    }
+    words[n] = static_cast<int32_t>(word);
+  }
+  return kept;
 }
 
 }  // namespace vx

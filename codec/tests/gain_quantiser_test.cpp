@@ -56,7 +56,7 @@ double ErrorOfWord(const Subframe& s, int32_t word, float g0, bool halfRate) {
 
 // The word chosen leaves the least error of all 128 words, wherever the unquantised gains lie:
 // inside the books' range, at their edges (no adaptive contribution, a target much louder
-// than the prediction) or far outside it.
+// than the prediction) or far outside it; the error reported is that word's.
 TEST(SpeechGainSearchTest, ChoosesTheWordOfLeastErrorAmongAll) {
   struct Case {
     float pitch, code, noise, g0;
@@ -78,10 +78,14 @@ TEST(SpeechGainSearchTest, ChoosesTheWordOfLeastErrorAmongAll) {
           s.z[n] = random.Next();
           s.x[n] = c.pitch * s.y[n] + c.code * s.z[n] + c.noise * random.Next();
         }
-        const int32_t word = QuantiseSpeechGains(Correlations(s), c.g0, halfRate);
+        const SpeechGainChoice choice = QuantiseSpeechGains(Correlations(s), c.g0, halfRate);
+        const int32_t word = choice.word;
         ASSERT_GE(word, 0);
         ASSERT_LE(word, 127);
         const double chosen = ErrorOfWord(s, word, c.g0, halfRate);
+        double xx = 0.0;
+        for (double sample : s.x) xx += sample * sample;
+        EXPECT_NEAR(choice.error, chosen - xx, 1e-9 * (chosen + xx) + 1e-9);
         for (int32_t other = 0; other < 128; ++other)
           EXPECT_LE(chosen, ErrorOfWord(s, other, c.g0, halfRate) * (1.0 + 1e-9) + 1e-9)
               << "word " << word << " loses to " << other;

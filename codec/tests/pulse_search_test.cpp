@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "codec/correlation.h"
@@ -68,10 +69,60 @@ TEST(PulseSearchTest, FindsThePulsesOfAFilteredPulseVector) {
     for (size_t n = 0; n < c.taps; ++n)
       h[n] = static_cast<float>(std::pow(0.8, n) * std::cos(0.9 * static_cast<double>(n)));
     Convolve(code, h, x);
-    const int32_t found = SearchPulses(x, h);
+    std::array<int32_t, 1> words;
+    ASSERT_EQ(SearchPulses(x, h, words), 1u);
+    const int32_t found = words[0];
     std::vector<float> foundCode(c.length);
     ASSERT_EQ(BuildPulseVector(found, foundCode), 0);
     EXPECT_EQ(foundCode, code) << "found word " << found;
+  }
+}
+
+// <x, z>^2 / <z, z>, z the pulse vector of `word` through h: what the search ranks by.
+double Criterion(std::span<const float> x, std::span<const float> h, int32_t word) {
+  std::vector<float> code(x.size()), z(x.size());
+  EXPECT_EQ(BuildPulseVector(word, code), 0);
+  Convolve(code, h, z);
+  double xz = 0.0, zz = 0.0;
+  for (size_t n = 0; n < x.size(); ++n) {
+    xz += static_cast<double>(x[n]) * z[n];
+    zz += static_cast<double>(z[n]) * z[n];
+  }
+  return zz > 0.0 ? xz * xz / zz : 0.0;
+}
+
+// Asked for several words, the search gives distinct words ranked by its criterion, the first
+// the word it gives alone, and never more than asked for.
+TEST(PulseSearchTest, RanksSeveralDistinctWords) {
+  struct Case {
+    size_t length, taps;
+    uint32_t seed;
+  };
+  const Case cases[] = {{40, 40, 1}, {40, 6, 2}, {80, 6, 3}, {80, 40, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "length " << c.length << ", taps " << c.taps);
+    std::vector<float> h(c.taps), x(c.length);
+    for (size_t n = 0; n < c.taps; ++n)
+      h[n] = static_cast<float>(std::pow(0.8, n) * std::cos(0.9 * static_cast<double>(n)));
+    uint32_t state = c.seed;
+    for (float& sample : x) {
+      state = state * 1664525u + 1013904223u;
+      sample = static_cast<float>(state >> 8) / 8388608.0f - 1.0f;
+    }
+    std::array<int32_t, 1> alone;
+    ASSERT_EQ(SearchPulses(x, h, alone), 1u);
+    for (size_t asked = 2; asked <= kMaxPulseWords + 1; ++asked) {
+      std::vector<int32_t> words(asked, -1);
+      const size_t count = SearchPulses(x, h, words);
+      ASSERT_EQ(count, std::min(asked, kMaxPulseWords));
+      EXPECT_EQ(words[0], alone[0]);
+      for (size_t n = 1; n < count; ++n) {
+        for (size_t m = 0; m < n; ++m) EXPECT_NE(words[n], words[m]);
+        const double before = Criterion(x, h, words[n - 1]);
+        EXPECT_LE(Criterion(x, h, words[n]), before * (1.0 + 1e-4)) << "word " << n;
+      }
+      for (size_t n = count; n < asked; ++n) EXPECT_EQ(words[n], -1);
+    }
   }
 }
 

@@ -24,6 +24,9 @@ constexpr size_t kNewBlockStart = EncoderSession::kSpeechHistory - kHalfFrame;  
 constexpr size_t kWindowStartFullRate = 32;
 constexpr size_t kWindowStartHalfRate = 12;
 constexpr float kMaxPitchGainEstimate = 1.2f;
+// Pulse words of the search completed with their quantised gains, the best kept.
+constexpr size_t kFullRatePulseWords = 2;
+constexpr size_t kHalfRatePulseWords = 3;
 
 // PCM to float, +0.01 on even and -0.01 on odd samples: the filters never meet exact zeros.
 void PcmToFloat(std::span<const int16_t> pcm, std::span<float> out) {
@@ -50,6 +53,46 @@ void CodeCorrelations(std::span<const float> x, std::span<const float> y, std::s
   correlations.c2 = dots[0] + 0.01;
   correlations.c3 = -2.0 * (dots[1] + 0.01);
   correlations.c4 = 2.0 * (dots[2] + 0.01);
+}
+
+// A pulse word with what its gains are coded from.
+struct PulseChoice {
+  int32_t word = 0;
+  GainCorrelations correlations;
+  float g0 = 0.0f;  // the predicted code gain of its code vector
+  SpeechGainChoice gains;
+};
+
+// Of the search's kCandidates best pulse words for the target x2 under h, the one whose quantised
+// gains leave the least weighted error (the first among equals): each word's code vector is
+// built by codeVector(word, c, z), c the code vector and z its filtered form, its code
+// correlations added to the pitch ones. c and z end holding the chosen word's vectors.
+template <size_t kCandidates, typename CodeVector>
+PulseChoice ChoosePulseWord(std::span<const float> x, std::span<const float> y,
+                            std::span<const float> x2, std::span<const float> h,
+                            const GainCorrelations& pitchCorrelations, const GainHistory& history,
+                            bool halfRate, CodeVector codeVector, std::span<float> c,
+                            std::span<float> z) {
+  std::array<int32_t, kCandidates> candidates;
+  const size_t count = SearchPulses(x2, h, candidates);
+  std::array<float, kHalfFrame> cStore, zStore;
+  std::span<float> trialC(cStore.data(), c.size()), trialZ(zStore.data(), z.size());
+  PulseChoice best;
+  for (size_t n = 0; n < count; ++n) {
+    PulseChoice trial;
+    trial.word = candidates[n];
+    codeVector(trial.word, trialC, trialZ);
+    trial.correlations = pitchCorrelations;
+    CodeCorrelations(x, y, trialZ, trial.correlations);
+    trial.g0 = PredictedGainFactor(trialC, history, halfRate);
+    trial.gains = QuantiseSpeechGains(trial.correlations, trial.g0, halfRate);
+    if (n == 0 || trial.gains.error < best.gains.error) {
+      best = trial;
+      std::copy(trialC.begin(), trialC.end(), c.begin());
+      std::copy(trialZ.begin(), trialZ.end(), z.begin());
+    }
+  }
+  return best;
 }
 
 }  // namespace
@@ -292,24 +335,24 @@ void EncoderSession::EncodeFullRateSubframes(const std::array<WeightingTaps, 4>&
     SharpenPulses(sharpened, lag.t0, sharpeningGain_);
     GainCorrelations correlations;
     PulseTarget(x, y, x2, correlations);
-    const int32_t pulseWord = SearchPulses(x2, sharpened);
-    BuildPulseVector(pulseWord, c);
-    ConvolvePulses(c, sharpened, z);
-    SharpenPulses(c, lag.t0, sharpeningGain_);
-    CodeCorrelations(x, y, z, correlations);
+    auto codeVector = [&](int32_t word, std::span<float> pulses, std::span<float> filtered) {
+      BuildPulseVector(word, pulses);
+      ConvolvePulses(pulses, sharpened, filtered);
+      SharpenPulses(pulses, lag.t0, sharpeningGain_);
+    };
+    const PulseChoice pulses = ChoosePulseWord<kFullRatePulseWords>(
+        x, y, x2, sharpened, correlations, gainHistory_, false, codeVector, c, z);
 
-    CodeSpeechGains(s, offset, false, correlations, v, c, e, aq);
+    CodeSpeechGains(s, offset, false, pulses.g0, pulses.gains.word, v, c, e, aq);
     words_[1 + 3 * s] = pitch.word;
-    words_[2 + 3 * s] = pulseWord;
+    words_[2 + 3 * s] = pulses.word;
   }
 }
 
-void EncoderSession::CodeSpeechGains(size_t subframe, size_t offset, bool halfRate,
-                                     const GainCorrelations& correlations, std::span<const float> v,
+void EncoderSession::CodeSpeechGains(size_t subframe, size_t offset, bool halfRate, float g0,
+                                     int32_t gainWord, std::span<const float> v,
                                      std::span<const float> c, std::span<const float> e,
                                      const LpcCoefficients& aq) {
-  const float g0 = PredictedGainFactor(c, gainHistory_, halfRate);
-  const int32_t gainWord = QuantiseSpeechGains(correlations, g0, halfRate);
   SubframeGains gains;
   DecodeSpeechGainWord(gainWord, halfRate, g0, gainHistory_, gains);
   CombineExcitation(v, c, gains,
@@ -346,15 +389,17 @@ void EncoderSession::EncodeHalfRateSubframes(const std::array<WeightingTaps, 4>&
     GainCorrelations correlations;
     PulseTarget(x, y, x2, correlations);
     HalfRatePitchPrefilter(x2, lag, sharpeningGain_, rows);
-    const int32_t pulseWord = SearchPulses(x2, h);
-    BuildPulseVector(pulseWord, c);
-    SharpenPulsesFractional(c, lag, sharpeningGain_, rows);
-    Convolve(c, h, z);
-    CodeCorrelations(x, y, z, correlations);
+    auto codeVector = [&](int32_t word, std::span<float> pulses, std::span<float> filtered) {
+      BuildPulseVector(word, pulses);
+      SharpenPulsesFractional(pulses, lag, sharpeningGain_, rows);
+      Convolve(pulses, h, filtered);
+    };
+    const PulseChoice pulses = ChoosePulseWord<kHalfRatePulseWords>(
+        x, y, x2, h, correlations, gainHistory_, true, codeVector, c, z);
 
-    CodeSpeechGains(s, offset, true, correlations, v, c, e, aq);
+    CodeSpeechGains(s, offset, true, pulses.g0, pulses.gains.word, v, c, e, aq);
     words_[1 + 3 * s] = pitch.word;
-    words_[2 + 3 * s] = pulseWord;
+    words_[2 + 3 * s] = pulses.word;
   }
 }
 

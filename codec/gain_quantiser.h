@@ -4,8 +4,8 @@
 #include <cstdint>
 
 // Joint quantisation of the pitch gain and the code gain against two small codebooks (the
-// code gain relative to its prediction from past energies), with a pre-selection of 4 x 8
-// candidate pairs around the unquantised optimum; and the single-gain choice of noise frames.
+// code gain relative to its prediction from past energies), every pair scored on the
+// subframe's weighted error; and the single-gain choice of noise frames.
 namespace vx {
 
 // Correlations of a speech subframe: y the filtered adaptive vector, z the filtered code
@@ -24,9 +24,15 @@ struct GainCorrelations {
 const std::array<uint8_t, 8>& GainWordOfBookA();
 const std::array<uint8_t, 16>& GainWordOfBookB();
 
-// The 7-bit gain word of a speech subframe, g0 being the predicted code gain of its code
-// vector; half-rate subframes use the half-rate books.
-int32_t QuantiseSpeechGains(const GainCorrelations& c, float g0, bool halfRate);
+// The 7-bit gain word of a speech subframe and the error its gains leave.
+struct SpeechGainChoice {
+  int32_t word = 0;
+  double error = 0.0;  // gc (gc c2 + gp c4 + c3) + gp (gp c0 + c1)
+};
+
+// The gain word of a speech subframe, g0 being the predicted code gain of its code vector;
+// half-rate subframes use the half-rate books.
+SpeechGainChoice QuantiseSpeechGains(const GainCorrelations& c, float g0, bool halfRate);
 
 // The 4-bit noise-gain word: the level whose code gain lambda g0 brings the filtered noise
 // energy (lambda g0)^2 c2 nearest to 0.64 of the target energy c5, overshooting costing

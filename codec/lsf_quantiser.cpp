@@ -33,7 +33,7 @@ struct Candidate {
 // Stage-1 rows whose completion with stage 2 is tried, nearest first: the row nearest the
 // target is not always the best start for the second stage, so the word with the least
 // error over both stages is kept.
-constexpr size_t kStage1Candidates = 8;
+constexpr size_t kStage1Candidates = 12;
 
 // The books widened to double (exact), by coefficient: stage1[k][i] and stage2[k][i] are
 // coefficient k of row or entry i, so that the errors of all rows, or of all entries of a

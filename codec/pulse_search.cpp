@@ -16,8 +16,13 @@ namespace {
 constexpr size_t kMaxLength = 80;
 constexpr size_t kMaxImpulse = 40;
 constexpr size_t kKeptPositions = 3;
-constexpr size_t kKeptPairs = 4;
+constexpr size_t kKeptPairs = 6;
+// Every track has more signed shapes at its kept positions (one fewer at its last position,
+// whose negative shape 3 is the no-pulse code) than it keeps: every kept pair is a pulse.
+static_assert(kKeptPairs < kKeptPositions * kPulseShapeCount);
 constexpr float kSmallestCorrelation = 0.00001f;
+// Below the energy of any combination with a pulse; the empty combination's 0 is raised to it.
+constexpr float kSmallestEnergy = 1e-30f;
 
 // Phi(i, j) = sum_{n=max(i,j)..L-1} h[n-i] h[n-j], read from prefix sums over the diagonal
 // |i - j|: Phi(i, j) = sum_{k=0..L-1-max(i,j)} h[k] h[k + |i - j|]. Terms with
@@ -77,6 +82,7 @@ class PulseCorrelations {
 // A signed shaped pulse at samples p and p + 1.
 struct Pulse {
   size_t position = 0;  // sample p
+  size_t slot = 0;      // rank of p among the track's kept positions
   int index = 0;        // position index in the track's list
   int shape = 0;
   bool negative = false;
@@ -92,13 +98,14 @@ struct PhiQuad {
 };
 
 PhiQuad Quad(const PulseCorrelations& phi, size_t p, size_t q) {
-  if (p > q) {  // Phi is symmetric
-    const PhiQuad f = Quad(phi, q, p);
-    return {f.pq, f.p1q, f.pq1, f.p1q1};
-  }
+  // Phi is symmetric: the quad of a later p is that of q and p, its cross terms swapped.
+  const bool swapped = p > q;
+  if (swapped) std::swap(p, q);
   const size_t delta = q - p;
   const double pq1 = phi.At(q + 1, delta + 1);
-  return {phi.At(q, delta), pq1, delta > 0 ? phi.At(q, delta - 1) : pq1, phi.At(q + 1, delta)};
+  PhiQuad f = {phi.At(q, delta), pq1, delta > 0 ? phi.At(q, delta - 1) : pq1, phi.At(q + 1, delta)};
+  if (swapped) std::swap(f.pq1, f.p1q);
+  return f;
 }
 
 // <signed pulse a * h, signed pulse b * h>, from the Phi values of their positions.
@@ -106,11 +113,11 @@ double Cross(const PhiQuad& f, const Pulse& a, const Pulse& b) {
   return a.u * b.u * f.pq + a.u * b.v * f.pq1 + a.v * b.u * f.p1q + a.v * b.v * f.p1q1;
 }
 
-double Cross(const PulseCorrelations& phi, const Pulse& a, const Pulse& b) {
-  return Cross(Quad(phi, a.position, b.position), a, b);
-}
-
-using TrackPairs = std::array<Pulse, kKeptPairs>;
+// A track's kept pairs, best score first, and the positions they lie at (by slot).
+struct TrackPairs {
+  std::array<Pulse, kKeptPairs> pulses{};
+  std::array<size_t, kKeptPositions> positions{};
+};
 
 TrackPairs PreselectTrack(size_t track, const PulseTrack& list, std::span<const float> d,
                           const PulseCorrelations& phi) {
@@ -134,11 +141,15 @@ TrackPairs PreselectTrack(size_t track, const PulseTrack& list, std::span<const 
   }
 
   const auto& weights = PulseShapeEnergies()[track];
-  TrackPairs best{};
-  size_t bestCount = 0;
+  // Every signed shape at the kept positions, then the kKeptPairs of best score (the earlier
+  // among equals), ranked by index so that only the kept pulses are copied.
+  std::array<Pulse, kKeptPositions * kPulseShapeCount> all;
+  size_t count = 0;
+  TrackPairs candidates{};
   for (size_t k = 0; k < keptCount; ++k) {
     const int index = kept[k];
     const size_t p = list.positions[static_cast<size_t>(index)];
+    candidates.positions[k] = p;
     const PhiQuad own = Quad(phi, p, p);  // shared by the position's shapes
     for (int s = 0; s < kPulseShapeCount; ++s) {
       const PulseShape& shape = kPulseShapes[track][static_cast<size_t>(s)];
@@ -146,8 +157,9 @@ TrackPairs PreselectTrack(size_t track, const PulseTrack& list, std::span<const 
       if (std::fabs(a) < kSmallestCorrelation) a = kSmallestCorrelation;
       // The last position with shape 3 and a negative sign is the no-pulse code.
       if (index == list.count - 1 && s == 3 && a < 0.0f) continue;
-      Pulse pulse;
+      Pulse& pulse = all[count++];
       pulse.position = p;
+      pulse.slot = k;
       pulse.index = index;
       pulse.shape = s;
       pulse.negative = a < 0.0f;
@@ -157,24 +169,21 @@ TrackPairs PreselectTrack(size_t track, const PulseTrack& list, std::span<const 
       pulse.gain = std::fabs(a);
       pulse.score = static_cast<double>(a) * a * weights[static_cast<size_t>(s)];
       pulse.energy = Cross(own, pulse, pulse);
-      size_t at = bestCount;
-      while (at > 0 && pulse.score > best[at - 1].score) --at;
-      if (at >= kKeptPairs) continue;
-      for (size_t j = std::min(bestCount, kKeptPairs - 1); j > at; --j) best[j] = best[j - 1];
-      best[at] = pulse;
-      bestCount = std::min(bestCount + 1, kKeptPairs);
     }
   }
-  return best;
-}
-
-double Ratio(double gain, double energy) {
-  return energy > 0.0 ? gain * gain / energy : 0.0;
+  std::array<size_t, kKeptPositions * kPulseShapeCount> rank;
+  for (size_t i = 0; i < count; ++i) {
+    size_t at = i;
+    for (; at > 0 && all[i].score > all[rank[at - 1]].score; --at) rank[at] = rank[at - 1];
+    rank[at] = i;
+  }
+  for (size_t i = 0; i < std::min(count, kKeptPairs); ++i) candidates.pulses[i] = all[rank[i]];
+  return candidates;
 }
 
 }  // namespace
 
-int32_t SearchPulses(std::span<const float> x, std::span<const float> h) {
+size_t SearchPulses(std::span<const float> x, std::span<const float> h, std::span<int32_t> words) {
   const size_t length = x.size();
   std::span<const PulseTrack, kPulseTrackCount> tracks = PulseTracks(length);
   std::array<float, kMaxLength> dStore;
@@ -185,97 +194,117 @@ int32_t SearchPulses(std::span<const float> x, std::span<const float> h) {
   std::array<TrackPairs, kPulseTrackCount> pairs;
   for (size_t t = 0; t < kPulseTrackCount; ++t) pairs[t] = PreselectTrack(t, tracks[t], d, phi);
 
-  // Tracks by the score of their best pair, highest first, lower track first on ties.
-  // An insertion sort: stable, and unlike std::stable_sort it takes no temporary buffer.
-  std::array<size_t, kPulseTrackCount> order = {0, 1, 2};
-  for (size_t i = 1; i < order.size(); ++i) {
-    for (size_t j = i; j > 0 && pairs[order[j]][0].score > pairs[order[j - 1]][0].score; --j)
-      std::swap(order[j], order[j - 1]);
+  // Every combination of a kept pair or no pulse on each track, at least one pulse, scored
+  // jointly by gain^2 / energy. Entries kKeptPairs and on of a track stand for no pulse: no
+  // gain, no energy (the entries past the first such one pad the count to whole vectors and
+  // never win, being no better than it).
+  constexpr size_t kChoices = (kKeptPairs + 4) / 4 * 4;
+  using Row = std::array<float, kChoices>;
+  std::array<Row, kPulseTrackCount> gain{}, energy{};
+  for (size_t t = 0; t < kPulseTrackCount; ++t) {
+    for (size_t i = 0; i < kKeptPairs; ++i) {
+      gain[t][i] = static_cast<float>(pairs[t].pulses[i].gain);
+      energy[t][i] = static_cast<float>(pairs[t].pulses[i].energy);
+    }
   }
-
-  // Choice per track: a pair index 0..3, or kKeptPairs for no pulse.
-  std::array<size_t, kPulseTrackCount> choice;
-  choice.fill(kKeptPairs);
-  const TrackPairs& first = pairs[order[0]];
-  const TrackPairs& second = pairs[order[1]];
-  const TrackPairs& third = pairs[order[2]];
-  // The Phi values of the position pairs the two tracks' pairs meet, looked up once each: a
-  // track's kept pairs share their three positions.
-  auto samePosition = [](const TrackPairs& pairs, size_t i) {
-    size_t earlier = 0;
-    while (pairs[earlier].position != pairs[i].position) ++earlier;
-    return earlier;
+  // Twice the cross energies of the kept pairs of tracks a and b, the Phi values of each pair
+  // of their positions looked up once: a track's kept pairs share their positions.
+  using CrossTable = std::array<Row, kChoices>;
+  auto crossTable = [&](const TrackPairs& a, const TrackPairs& b) {
+    std::array<std::array<PhiQuad, kKeptPositions>, kKeptPositions> quads;
+    for (size_t p = 0; p < kKeptPositions; ++p) {
+      for (size_t q = 0; q < kKeptPositions; ++q)
+        quads[p][q] = Quad(phi, a.positions[p], b.positions[q]);
+    }
+    // Twice <a_i * h, b_j * h> = u_i (u_j pq + v_j pq1) + v_i (u_j p1q + v_j p1q1): the
+    // brackets by position of a and pair of b first, then each pair of a against all of b.
+    std::array<std::array<Row, kKeptPositions>, 2> bracket{};
+    for (size_t p = 0; p < kKeptPositions; ++p) {
+      for (size_t j = 0; j < kKeptPairs; ++j) {
+        const Pulse& pb = b.pulses[j];
+        const PhiQuad& f = quads[p][pb.slot];
+        bracket[0][p][j] = static_cast<float>(2.0 * (pb.u * f.pq + pb.v * f.pq1));
+        bracket[1][p][j] = static_cast<float>(2.0 * (pb.u * f.p1q + pb.v * f.p1q1));
+      }
+    }
+    CrossTable cross{};
+    for (size_t i = 0; i < kKeptPairs; ++i) {
+      const Pulse& pa = a.pulses[i];
+      const float u = static_cast<float>(pa.u), v = static_cast<float>(pa.v);
+      const Row& first = bracket[0][pa.slot];
+      const Row& second = bracket[1][pa.slot];
+      for (size_t j = 0; j < kChoices; ++j) cross[i][j] = u * first[j] + v * second[j];
+    }
+    return cross;
   };
-  std::array<std::array<PhiQuad, kKeptPairs>, kKeptPairs> quads;
-  for (size_t i = 0; i < kKeptPairs; ++i) {
-    if (const size_t earlier = samePosition(first, i); earlier < i) {
-      quads[i] = quads[earlier];
-      continue;
-    }
-    for (size_t j = 0; j < kKeptPairs; ++j) {
-      const size_t earlier = samePosition(second, j);
-      quads[i][j] =
-          earlier < j ? quads[i][earlier] : Quad(phi, first[i].position, second[j].position);
-    }
-  }
-  double bestRatio = -1.0, bestGain = 0.0, bestEnergy = 0.0;
+  const CrossTable cross01 = crossTable(pairs[0], pairs[1]);
+  const CrossTable cross02 = crossTable(pairs[0], pairs[2]);
+  const CrossTable cross12 = crossTable(pairs[1], pairs[2]);
+
+  // The best combinations by ratio, best first. The ratios of a row (i, j) are formed side by
+  // side and its entries looked at only when the row's best would be kept; the earlier
+  // combination in (i, j, k) order goes first among equals, and the empty one (ratio 0) is
+  // never kept.
+  const size_t wanted = std::min(words.size(), kMaxPulseWords);
+  std::array<std::array<size_t, kPulseTrackCount>, kMaxPulseWords> choices;
+  std::array<float, kMaxPulseWords> keptRatios;
+  size_t kept = 0;
+  auto lowestKept = [&] { return kept < wanted ? 0.0f : keptRatios[wanted - 1]; };
   for (size_t i = 0; i <= kKeptPairs; ++i) {
     for (size_t j = 0; j <= kKeptPairs; ++j) {
-      if (i == kKeptPairs && j == kKeptPairs) continue;
-      double gain = 0.0, energy = 0.0;
-      if (i < kKeptPairs) {
-        gain += first[i].gain;
-        energy += first[i].energy;
+      const float gainIJ = gain[0][i] + gain[1][j];
+      const float energyIJ = energy[0][i] + energy[1][j] + cross01[i][j];
+      Row ratios;
+      for (size_t k = 0; k < kChoices; ++k) {
+        const float g = gainIJ + gain[2][k];
+        const float e = energyIJ + energy[2][k] + cross02[i][k] + cross12[j][k];
+        ratios[k] = g * g / std::max(e, kSmallestEnergy);
       }
-      if (j < kKeptPairs) {
-        gain += second[j].gain;
-        energy += second[j].energy;
+      // The row's largest ratio: four lanes side by side, then across them.
+      std::array<float, 4> lanes;
+      for (size_t lane = 0; lane < 4; ++lane) lanes[lane] = ratios[lane];
+      for (size_t k = 4; k < kChoices; k += 4) {
+        for (size_t lane = 0; lane < 4; ++lane)
+          lanes[lane] = std::max(lanes[lane], ratios[k + lane]);
       }
-      if (i < kKeptPairs && j < kKeptPairs) energy += 2.0 * Cross(quads[i][j], first[i], second[j]);
-      const double ratio = Ratio(gain, energy);
-      if (ratio > bestRatio) {
-        bestRatio = ratio;
-        bestGain = gain;
-        bestEnergy = energy;
-        choice[order[0]] = i;
-        choice[order[1]] = j;
+      const float rowBest = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
+      if (!(rowBest > lowestKept())) continue;
+      for (size_t k = 0; k <= kKeptPairs; ++k) {
+        const float ratio = ratios[k];
+        if (!(ratio > lowestKept())) continue;
+        size_t at = kept < wanted ? kept++ : wanted - 1;
+        for (; at > 0 && ratio > keptRatios[at - 1]; --at) {
+          keptRatios[at] = keptRatios[at - 1];
+          choices[at] = choices[at - 1];
+        }
+        keptRatios[at] = ratio;
+        choices[at] = {i, j, k};
       }
     }
+  }
+  if (kept == 0) {  // no combination scores above 0: no pulse at all
+    choices[0] = {kKeptPairs, kKeptPairs, kKeptPairs};
+    kept = 1;
   }
 
-  // The third track on top of that choice; no pulse only if strictly better than every pair.
-  const double baseRatio = bestRatio;
-  bestRatio = 0.0;
-  for (size_t k = 0; k <= kKeptPairs; ++k) {
-    double ratio = baseRatio;
-    if (k < kKeptPairs) {
-      double energy = bestEnergy + third[k].energy;
-      if (choice[order[0]] < kKeptPairs)
-        energy += 2.0 * Cross(phi, third[k], first[choice[order[0]]]);
-      if (choice[order[1]] < kKeptPairs)
-        energy += 2.0 * Cross(phi, third[k], second[choice[order[1]]]);
-      ratio = Ratio(bestGain + third[k].gain, energy);
+  for (size_t n = 0; n < kept; ++n) {
+    uint32_t word = 0;
+    for (size_t t = 0; t < kPulseTrackCount; ++t) {
+      const PulseTrack& list = tracks[t];
+      const size_t choice = choices[n][t];
+      uint32_t field;
+      if (choice < kKeptPairs) {
+        const Pulse& pulse = pairs[t].pulses[choice];
+        field = static_cast<uint32_t>(pulse.index) * 8 + static_cast<uint32_t>(pulse.shape) * 2 +
+                (pulse.negative ? 1u : 0u);
+      } else {
+        field = static_cast<uint32_t>(list.count - 1) * 8 + 3 * 2 + 1;
+      }
+      word = (word << (3 + list.bits)) | field;
     }
-    if (ratio > bestRatio) {
-      bestRatio = ratio;
-      choice[order[2]] = k;
-    }
+    words[n] = static_cast<int32_t>(word);
   }
-
-  uint32_t word = 0;
-  for (size_t t = 0; t < kPulseTrackCount; ++t) {
-    const PulseTrack& list = tracks[t];
-    uint32_t field;
-    if (choice[t] < kKeptPairs) {
-      const Pulse& pulse = pairs[t][choice[t]];
-      field = static_cast<uint32_t>(pulse.index) * 8 + static_cast<uint32_t>(pulse.shape) * 2 +
-              (pulse.negative ? 1u : 0u);
-    } else {
-      field = static_cast<uint32_t>(list.count - 1) * 8 + 3 * 2 + 1;
-    }
-    word = (word << (3 + list.bits)) | field;
-  }
-  return static_cast<int32_t>(word);
+  return kept;
 }
 
 }  // namespace vx

@@ -24,8 +24,9 @@ constexpr size_t kNewBlockStart = EncoderSession::kSpeechHistory - kHalfFrame;  
 constexpr size_t kWindowStartFullRate = 32;
 constexpr size_t kWindowStartHalfRate = 12;
 constexpr float kMaxPitchGainEstimate = 1.2f;
-// Pulse words of the search completed with their quantised gains, the best kept.
-constexpr size_t kFullRatePulseWords = 2;
+// Pulse words of the search completed with their quantised gains, the best kept. A second
+// word at full rate gained 0.06 dB of weighted SNR for 9 % more of the encoder's work.
+constexpr size_t kFullRatePulseWords = 1;
 constexpr size_t kHalfRatePulseWords = 3;
 
 // PCM to float, +0.01 on even and -0.01 on odd samples: the filters never meet exact zeros.

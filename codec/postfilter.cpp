@@ -50,10 +50,10 @@ struct LongTermChoice {
   float gain = 0.0f;
 };
 
-// The lags the refinement reads, T0 - 4 .. T0 + 4, widened to T0 - 6 .. T0 + 5 (T0 + 5 is
-// still inside the 148 past samples) for a count the compiler fills whole vectors with.
+// The lags the refinement reads, T0 - 4 .. T0 + 4, widened to T0 - 4 .. T0 + 5 (T0 + 5 is
+// still inside the 148 past samples) for an even count: whole vectors of two doubles.
 constexpr int kNearTop = 5;
-constexpr size_t kNearLags = 12;
+constexpr size_t kNearLags = 10;
 
 struct NearLags {
   std::array<double, kNearLags> correlation;  // <x[n], x[n - lag]>, lag T0 + 5 - index
@@ -72,7 +72,7 @@ VX_SUMS_SIDE_BY_SIDE NearLags CorrelateNearLags(const float* x, int length, int 
   std::array<double, kMaxSubframe + kNearLags> past, squares;
   WidenToDouble(oldest, pastCount, past.data());
   WidenToDouble<true>(oldest, pastCount, squares.data());
-  // The correlations, then the energies: twelve sums each, few enough to stay in registers.
+  // The correlations, then the energies: ten sums each, few enough to stay in registers.
   NearLags sums{};
 #pragma GCC unroll 4  // four samples to an iteration: a quarter of the loop's own instructions
   for (int n = 0; n < length; ++n) {

@@ -168,18 +168,6 @@ float CompensateTilt(float mu, float last, int length, float* u) {
   return last;
 }
 
-// <a, a> from 0 and <b, b> from 0.00001 over b.size() samples, each summed in double precision
-// over n in increasing order; side by side, as the two lanes of a vector.
-VX_SUMS_SIDE_BY_SIDE std::array<double, 2> Energies(std::span<const float> a,
-                                                    std::span<const float> b) {
-  std::array<double, 2> sums = {0.0, 0.00001};
-  for (size_t n = 0; n < b.size(); ++n) {
-    const std::array<double, 2> samples = {a[n], b[n]};
-    for (size_t j = 0; j < 2; ++j) sums[j] += samples[j] * samples[j];
-  }
-  return sums;
-}
-
 // Moves the last 148 samples of a history buffer (past samples plus `length` new ones) to
 // its start.
 void AgeHistory(std::span<float> buffer, int length) {
@@ -273,13 +261,14 @@ void Postfilter(PostfilterState& state, std::span<const float> excitation,
   FirFilter(h, u, out);
 
   // The decoder's synthesis of the excitation, the reference level, and the postfilter's own
-  // synthesis, through the same 1/A(z) side by side.
+  // synthesis, through the same 1/A(z) side by side, with their energies (<out, out> from
+  // 0.00001).
   synthesis = synthesis.first(excitation.size());
-  SynthesisFilterPair(lpc, {excitation, out}, {synthesis, out},
-                      {memory, SynthesisMemory(state.synthesisMemory)});
+  const auto [reference, filtered] = SynthesisFilterPairWithEnergies(
+      lpc, {excitation, out}, {synthesis, out}, {memory, SynthesisMemory(state.synthesisMemory)},
+      {0.0, 0.00001});
 
   // Level matching toward the unfiltered synthesis.
-  const auto [reference, filtered] = Energies(synthesis, out);
   const float target = filtered > 0.0 ? static_cast<float>(std::sqrt(reference / filtered)) : 0.0f;
   MatchLevelAndHighPass(state, target, out);
 

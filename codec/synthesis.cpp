@@ -47,9 +47,15 @@ void SynthesisFilter(const LpcCoefficients& a, std::span<const float> in, std::s
   }
 }
 
-void SynthesisFilterPair(const LpcCoefficients& a, std::array<std::span<const float>, 2> in,
-                         std::array<std::span<float>, 2> out,
-                         std::array<SynthesisMemory, 2> memory) {
+namespace {
+
+// SynthesisFilterPair; with `energies`, each signal's squared outputs summed as they are made.
+template <bool energies>
+std::array<double, 2> FilterPair(const LpcCoefficients& a,
+                                 const std::array<std::span<const float>, 2>& in,
+                                 const std::array<std::span<float>, 2>& out,
+                                 const std::array<SynthesisMemory, 2>& memory,
+                                 std::array<double, 2> sums) {
   const size_t length = in[0].size();
   // As in SynthesisFilter, lane j holding signal j: recent[i - 1][j] is s_j[n - i].
   using Pair = std::array<float, 2>;
@@ -69,6 +75,10 @@ void SynthesisFilterPair(const LpcCoefficients& a, std::array<std::span<const fl
     recent[0] = s;
     out[0][n] = s[0];
     out[1][n] = s[1];
+    if constexpr (energies) {
+      const std::array<double, 2> wide = {s[0], s[1]};
+      for (size_t j = 0; j < 2; ++j) sums[j] += wide[j] * wide[j];
+    }
   };
   size_t n = 0;
   for (; n + kLpcOrder <= length; n += kLpcOrder) {
@@ -78,6 +88,23 @@ void SynthesisFilterPair(const LpcCoefficients& a, std::array<std::span<const fl
   for (; n < length; ++n) step(n);
   for (size_t i = 1; i <= static_cast<size_t>(kLpcOrder); ++i)
     for (size_t j = 0; j < 2; ++j) memory[j][static_cast<size_t>(kLpcOrder) - i] = recent[i - 1][j];
+  return sums;
+}
+
+}  // namespace
+
+void SynthesisFilterPair(const LpcCoefficients& a, std::array<std::span<const float>, 2> in,
+                         std::array<std::span<float>, 2> out,
+                         std::array<SynthesisMemory, 2> memory) {
+  FilterPair<false>(a, in, out, memory, {});
+}
+
+std::array<double, 2> SynthesisFilterPairWithEnergies(const LpcCoefficients& a,
+                                                      std::array<std::span<const float>, 2> in,
+                                                      std::array<std::span<float>, 2> out,
+                                                      std::array<SynthesisMemory, 2> memory,
+                                                      std::array<double, 2> start) {
+  return FilterPair<true>(a, in, out, memory, start);
 }
 
 void SilenceExcitation(std::span<float> out, int32_t& seed) {

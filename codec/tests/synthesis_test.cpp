@@ -96,7 +96,7 @@ TEST(SynthesisFilterTest, MemoryCarriesAcrossCallsAndInPlaceWorks) {
 
 // The pair gives each signal bit for bit what SynthesisFilter gives it alone, its memory
 // included: whole blocks of ten samples, a tail, a span shorter than the order, and the
-// second signal filtered in place.
+// second signal filtered in place; with energies, also each output signal's energy.
 TEST(SynthesisFilterTest, PairMatchesTwoSingleFilters) {
   const LpcCoefficients a = {-1.2f, 0.6f, -0.1f, 0.05f, 0.0f, 0.02f, -0.01f, 0.0f, 0.01f, 0.0f};
   for (size_t length : {40, 80, 37, 7}) {
@@ -117,12 +117,31 @@ TEST(SynthesisFilterTest, PairMatchesTwoSingleFilters) {
     SynthesisFilter(a, first, expectedFirst, expectedFirstMemory, true);
     SynthesisFilter(a, second, expectedSecond, expectedSecondMemory, true);
 
-    std::vector<float> firstOut(length);
-    SynthesisFilterPair(a, {first, second}, {firstOut, second}, {firstMemory, secondMemory});
-    EXPECT_EQ(firstOut, expectedFirst);
-    EXPECT_EQ(second, expectedSecond);
-    EXPECT_EQ(firstMemory, expectedFirstMemory);
-    EXPECT_EQ(secondMemory, expectedSecondMemory);
+    // The energies of the outputs from the starts the postfilter gives, summed in order.
+    std::array<double, 2> expectedEnergies = {0.0, 0.00001};
+    for (size_t n = 0; n < length; ++n) {
+      expectedEnergies[0] += static_cast<double>(expectedFirst[n]) * expectedFirst[n];
+      expectedEnergies[1] += static_cast<double>(expectedSecond[n]) * expectedSecond[n];
+    }
+
+    for (bool withEnergies : {false, true}) {
+      SCOPED_TRACE(withEnergies ? "with energies" : "without energies");
+      std::vector<float> firstOut(length), secondInPlace = second;
+      std::array<float, kLpcOrder> firstState = firstMemory, secondState = secondMemory;
+      if (withEnergies) {
+        const std::array<double, 2> energies =
+            SynthesisFilterPairWithEnergies(a, {first, secondInPlace}, {firstOut, secondInPlace},
+                                            {firstState, secondState}, {0.0, 0.00001});
+        EXPECT_EQ(energies, expectedEnergies);
+      } else {
+        SynthesisFilterPair(a, {first, secondInPlace}, {firstOut, secondInPlace},
+                            {firstState, secondState});
+      }
+      EXPECT_EQ(firstOut, expectedFirst);
+      EXPECT_EQ(secondInPlace, expectedSecond);
+      EXPECT_EQ(firstState, expectedFirstMemory);
+      EXPECT_EQ(secondState, expectedSecondMemory);
+    }
   }
 }
 

@@ -137,16 +137,32 @@ LongTermChoice RefinePitch(const float* x, int length, int t0) {
 
 // u[n] = direct x[n] + delayed y[n], four samples at a time: the samples are read into locals
 // before any is written, so that the straight-line vectoriser need not prove that u, which
-// lies in another buffer of the same state, does not overlap x.
-void MixDelayed(const float* x, const float* y, float direct, float delayed, int length, float* u) {
+// lies in another buffer of the same state, does not overlap x. With `tilt`, the tilt
+// compensation u[n] -= mu m[n-1] follows in the same pass, from the mix m before it (`last`
+// the one before u[0]). Returns the last mix.
+template <bool tilt>
+float MixDelayed(const float* x, const float* y, float direct, float delayed, float mu, float last,
+                 int length, float* u) {
   int n = 0;
   for (; n + 4 <= length; n += 4) {
-    std::array<float, 4> now, past;
+    std::array<float, 4> now, past, mixed;
     std::copy(x + n, x + n + 4, now.begin());
     std::copy(y + n, y + n + 4, past.begin());
-    for (size_t j = 0; j < 4; ++j) u[n + static_cast<int>(j)] = direct * now[j] + delayed * past[j];
+    for (size_t j = 0; j < 4; ++j) mixed[j] = direct * now[j] + delayed * past[j];
+    if constexpr (tilt) {
+      const std::array<float, 4> before = {last, mixed[0], mixed[1], mixed[2]};
+      for (size_t j = 0; j < 4; ++j) u[n + static_cast<int>(j)] = mixed[j] - mu * before[j];
+    } else {
+      for (size_t j = 0; j < 4; ++j) u[n + static_cast<int>(j)] = mixed[j];
+    }
+    last = mixed[3];
   }
-  for (; n < length; ++n) u[n] = direct * x[n] + delayed * y[n];
+  for (; n < length; ++n) {
+    const float mixed = direct * x[n] + delayed * y[n];
+    u[n] = tilt ? mixed - mu * last : mixed;
+    last = mixed;
+  }
+  return last;
 }
 
 // Tilt compensation u[n] -= mu u[n-1] in place, from the input before it (`last` the one before
@@ -218,7 +234,10 @@ void Postfilter(PostfilterState& state, std::span<const float> excitation,
   const float* x = state.pitchBuffer.data() + kPostfilterPast;
   float* u = state.longTermBuffer.data() + kPostfilterPast;
 
-  // Long-term filter at the delay T + f/5 with gain g/2, normalised by 1 / (1 + g/2).
+  // Long-term filter at the delay T + f/5 with gain g/2, normalised by 1 / (1 + g/2), then
+  // tilt compensation u[n] -= 0.2 k1 u[n-1] (speech frames only).
+  const bool tilt = type != FrameType::kNoise;
+  const float mu = tilt ? 0.2f * FirstReflectionCoefficient(lpc) : 0.0f;
   LongTermChoice pitch = RefinePitch(x, length, t0);
   const float gain = std::clamp(pitch.gain, 0.0f, 1.0f);
   if (pitch.lag >= kMinPitchLag && pitch.lag <= kMaxPitchLag) {
@@ -228,25 +247,20 @@ void Postfilter(PostfilterState& state, std::span<const float> excitation,
     const FineInterpolationTable& fine = FineInterpolationRows();
     const int base = pitch.fraction < 0 ? -pitch.lag : -pitch.lag - 1;
     const int phase = pitch.fraction < 0 ? -pitch.fraction : 5 - pitch.fraction;
-    // The delayed excitation y[n] = sum_{m=-4..4} row[m + 4] x[n + base - m].
-    std::array<float, kMaxSubframe> y;
-    if (pitch.fraction == 0) {
-      std::copy(x - pitch.lag, x - pitch.lag + length, y.begin());
-    } else {
+    // The delayed excitation y[n] = sum_{m=-4..4} row[m + 4] x[n + base - m], or x[n - T].
+    std::array<float, kMaxSubframe> interpolated;
+    const float* y = x - pitch.lag;
+    if (pitch.fraction != 0) {
       FirFilter(fine[static_cast<size_t>(phase)], x + base + 4,
-                std::span<float>(y.data(), static_cast<size_t>(length)));
+                std::span<float>(interpolated.data(), static_cast<size_t>(length)));
+      y = interpolated.data();
     }
-    MixDelayed(x, y.data(), direct, delayed, length, u);
+    state.tiltMemory =
+        tilt ? MixDelayed<true>(x, y, direct, delayed, mu, state.tiltMemory, length, u)
+             : MixDelayed<false>(x, y, direct, delayed, mu, state.tiltMemory, length, u);
   } else {
     std::copy(x, x + length, u);
-  }
-
-  // Tilt compensation u[n] -= 0.2 k1 u[n-1] (speech frames only).
-  if (type == FrameType::kNoise) {
-    state.tiltMemory = u[length - 1];
-  } else {
-    const float mu = 0.2f * FirstReflectionCoefficient(lpc);
-    state.tiltMemory = CompensateTilt(mu, state.tiltMemory, length, u);
+    state.tiltMemory = tilt ? CompensateTilt(mu, state.tiltMemory, length, u) : u[length - 1];
   }
 
   // Formant shaping: impulse response of A(z/0.55)/A(z/0.7) (A(z/0.55) for noise frames in

@@ -22,17 +22,17 @@ constexpr int kFormantTaps = 15;
 float FirstReflectionCoefficient(const LpcCoefficients& lpc) {
   std::array<float, kLpcOrder + 1> a{};
   std::copy(lpc.begin(), lpc.end(), a.begin() + 1);
-  for (int i = kLpcOrder; i >= 2; --i) {
-    const float k = -a[static_cast<size_t>(i)];
+  // Every step unrolled whole, its counts known when compiling: no loop bookkeeping, and the
+  // coefficients held in registers.
+#pragma GCC unroll 16
+  for (size_t i = kLpcOrder; i >= 2; --i) {
+    const float k = -a[i];
     const float scale = 1.0f - k * k;
     if (!(scale > 0.0f)) return 0.0f;
-    // a_j and a_(i-j) are stepped down together, in place, from their values before the step
-    // (for j = i - j both give the same value).
-    for (size_t j = 1, m = static_cast<size_t>(i) - 1; j <= m; ++j, --m) {
-      const float low = a[j], high = a[m];
-      a[j] = (low + k * high) / scale;
-      a[m] = (high + k * low) / scale;
-    }
+    // From the coefficients before the step (a_j and a_(i-j) both from their old values).
+    std::array<float, kLpcOrder + 1> before = a;
+#pragma GCC unroll 16
+    for (size_t j = 1; j < i; ++j) a[j] = (before[j] + k * before[i - j]) / scale;
   }
   return std::abs(a[1]) < 1.0f ? -a[1] : 0.0f;
 }

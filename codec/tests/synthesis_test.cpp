@@ -27,6 +27,8 @@ TEST(FloatToPcmTest, RoundsHalvesAwayFromZeroAndSaturates) {
       {32766.4f, 32766},
       {32766.5f, 32767},
       {32767.0f, 32767},
+      {32767.9f, 32767},
+      {-32767.9f, -32768},
       {1e9f, 32767},
       {-32767.6f, -32768},
       {-32768.0f, -32768},
@@ -36,6 +38,20 @@ TEST(FloatToPcmTest, RoundsHalvesAwayFromZeroAndSaturates) {
       {std::numeric_limits<float>::quiet_NaN(), 0},
   };
   for (const Case& c : cases) EXPECT_EQ(FloatToPcm(c.x), c.pcm) << c.x;
+  // The block conversion, eight or four samples to a step and one at a time for the rest:
+  // every value at every position of spans of 1 to 19 samples, the others 1.5 (to 2).
+  for (const Case& c : cases) {
+    for (size_t length = 1; length <= 19; ++length) {
+      for (size_t at = 0; at < length; ++at) {
+        std::vector<float> samples(length, 1.5f);
+        samples[at] = c.x;
+        std::vector<int16_t> pcm(length, -1);
+        FloatToPcm(samples, pcm);
+        for (size_t n = 0; n < length; ++n)
+          ASSERT_EQ(pcm[n], n == at ? c.pcm : 2) << c.x << " at " << at << " of " << length;
+      }
+    }
+  }
 }
 
 // One value at every position of spans of 1 to 9 samples (inside and after the blocks the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 #include "codec/vector_sums.h"
 
@@ -57,7 +58,26 @@ void FirOutputs(std::span<const float> taps, const float* in, size_t n0, std::sp
 
 template <typename Sum, bool monic>
 void Fir(std::span<const float> taps, const float* in, std::span<float> out) {
+  // A block reads all its inputs before it stores any output, so its outputs must not read
+  // one another. Blocks wider than eight, which read each tap once for more outputs, serve an
+  // `out` apart from the samples read (in[1 - taps.size()] .. in[out.size() - 1]), or one that
+  // lies at least a block's width after `in`: each output then reads only outputs at least
+  // that far before it, all stored by earlier blocks.
+  const std::less<const float*> below;
+  const float* firstRead = in + 1 - static_cast<std::ptrdiff_t>(taps.size());
+  size_t widest = kBlock;
+  if (!below(out.data(), in + out.size()) || !below(firstRead, out.data() + out.size())) {
+    widest = out.size();
+  } else if (!below(out.data(), in)) {
+    widest = static_cast<size_t>(out.data() - in);
+  }
   size_t n = 0;
+  if (widest >= 40) {
+    for (; n + 40 <= out.size(); n += 40) FirOutputs<Sum, monic, 40>(taps, in, n, out);
+  }
+  if (widest >= 16) {
+    for (; n + 16 <= out.size(); n += 16) FirOutputs<Sum, monic, 16>(taps, in, n, out);
+  }
   for (; n + kBlock <= out.size(); n += kBlock) FirOutputs<Sum, monic, kBlock>(taps, in, n, out);
   for (; n < out.size(); ++n) FirOutputs<Sum, monic, 1>(taps, in, n, out);
 }

@@ -22,17 +22,17 @@ constexpr int kFormantTaps = 15;
 float FirstReflectionCoefficient(const LpcCoefficients& lpc) {
   std::array<float, kLpcOrder + 1> a{};
   std::copy(lpc.begin(), lpc.end(), a.begin() + 1);
-  for (int i = kLpcOrder; i >= 2; --i) {
-    const float k = -a[static_cast<size_t>(i)];
+  // Every step unrolled whole, its counts known when compiling: no loop bookkeeping, and the
+  // coefficients held in registers.
+#pragma GCC unroll 16
+  for (size_t i = kLpcOrder; i >= 2; --i) {
+    const float k = -a[i];
     const float scale = 1.0f - k * k;
     if (!(scale > 0.0f)) return 0.0f;
-    // a_j and a_(i-j) are stepped down together, in place, from their values before the step
-    // (for j = i - j both give the same value).
-    for (size_t j = 1, m = static_cast<size_t>(i) - 1; j <= m; ++j, --m) {
-      const float low = a[j], high = a[m];
-      a[j] = (low + k * high) / scale;
-      a[m] = (high + k * low) / scale;
-    }
+    // From the coefficients before the step (a_j and a_(i-j) both from their old values).
+    std::array<float, kLpcOrder + 1> before = a;
+#pragma GCC unroll 16
+    for (size_t j = 1; j < i; ++j) a[j] = (before[j] + k * before[i - j]) / scale;
   }
   return std::abs(a[1]) < 1.0f ? -a[1] : 0.0f;
 }
@@ -50,10 +50,10 @@ struct LongTermChoice {
   float gain = 0.0f;
 };
 
-// The lags the refinement reads, T0 - 4 .. T0 + 4, widened to T0 - 6 .. T0 + 5 (T0 + 5 is
-// still inside the 148 past samples) for a count the compiler fills whole vectors with.
+// The lags the refinement reads, T0 - 4 .. T0 + 4, widened to T0 - 4 .. T0 + 5 (T0 + 5 is
+// still inside the 148 past samples) for an even count: whole vectors of two doubles.
 constexpr int kNearTop = 5;
-constexpr size_t kNearLags = 12;
+constexpr size_t kNearLags = 10;
 
 struct NearLags {
   std::array<double, kNearLags> correlation;  // <x[n], x[n - lag]>, lag T0 + 5 - index
@@ -72,7 +72,7 @@ VX_SUMS_SIDE_BY_SIDE NearLags CorrelateNearLags(const float* x, int length, int 
   std::array<double, kMaxSubframe + kNearLags> past, squares;
   WidenToDouble(oldest, pastCount, past.data());
   WidenToDouble<true>(oldest, pastCount, squares.data());
-  // The correlations, then the energies: twelve sums each, few enough to stay in registers.
+  // The correlations, then the energies: ten sums each, few enough to stay in registers.
   NearLags sums{};
 #pragma GCC unroll 4  // four samples to an iteration: a quarter of the loop's own instructions
   for (int n = 0; n < length; ++n) {
@@ -137,16 +137,32 @@ LongTermChoice RefinePitch(const float* x, int length, int t0) {
 
 // u[n] = direct x[n] + delayed y[n], four samples at a time: the samples are read into locals
 // before any is written, so that the straight-line vectoriser need not prove that u, which
-// lies in another buffer of the same state, does not overlap x.
-void MixDelayed(const float* x, const float* y, float direct, float delayed, int length, float* u) {
+// lies in another buffer of the same state, does not overlap x. With `tilt`, the tilt
+// compensation u[n] -= mu m[n-1] follows in the same pass, from the mix m before it (`last`
+// the one before u[0]). Returns the last mix.
+template <bool tilt>
+float MixDelayed(const float* x, const float* y, float direct, float delayed, float mu, float last,
+                 int length, float* u) {
   int n = 0;
   for (; n + 4 <= length; n += 4) {
-    std::array<float, 4> now, past;
+    std::array<float, 4> now, past, mixed;
     std::copy(x + n, x + n + 4, now.begin());
     std::copy(y + n, y + n + 4, past.begin());
-    for (size_t j = 0; j < 4; ++j) u[n + static_cast<int>(j)] = direct * now[j] + delayed * past[j];
+    for (size_t j = 0; j < 4; ++j) mixed[j] = direct * now[j] + delayed * past[j];
+    if constexpr (tilt) {
+      const std::array<float, 4> before = {last, mixed[0], mixed[1], mixed[2]};
+      for (size_t j = 0; j < 4; ++j) u[n + static_cast<int>(j)] = mixed[j] - mu * before[j];
+    } else {
+      for (size_t j = 0; j < 4; ++j) u[n + static_cast<int>(j)] = mixed[j];
+    }
+    last = mixed[3];
   }
-  for (; n < length; ++n) u[n] = direct * x[n] + delayed * y[n];
+  for (; n < length; ++n) {
+    const float mixed = direct * x[n] + delayed * y[n];
+    u[n] = tilt ? mixed - mu * last : mixed;
+    last = mixed;
+  }
+  return last;
 }
 
 // Tilt compensation u[n] -= mu u[n-1] in place, from the input before it (`last` the one before
@@ -166,18 +182,6 @@ float CompensateTilt(float mu, float last, int length, float* u) {
     last = input;
   }
   return last;
-}
-
-// <a, a> from 0 and <b, b> from 0.00001 over b.size() samples, each summed in double precision
-// over n in increasing order; side by side, as the two lanes of a vector.
-VX_SUMS_SIDE_BY_SIDE std::array<double, 2> Energies(std::span<const float> a,
-                                                    std::span<const float> b) {
-  std::array<double, 2> sums = {0.0, 0.00001};
-  for (size_t n = 0; n < b.size(); ++n) {
-    const std::array<double, 2> samples = {a[n], b[n]};
-    for (size_t j = 0; j < 2; ++j) sums[j] += samples[j] * samples[j];
-  }
-  return sums;
 }
 
 // Moves the last 148 samples of a history buffer (past samples plus `length` new ones) to
@@ -230,7 +234,10 @@ void Postfilter(PostfilterState& state, std::span<const float> excitation,
   const float* x = state.pitchBuffer.data() + kPostfilterPast;
   float* u = state.longTermBuffer.data() + kPostfilterPast;
 
-  // Long-term filter at the delay T + f/5 with gain g/2, normalised by 1 / (1 + g/2).
+  // Long-term filter at the delay T + f/5 with gain g/2, normalised by 1 / (1 + g/2), then
+  // tilt compensation u[n] -= 0.2 k1 u[n-1] (speech frames only).
+  const bool tilt = type != FrameType::kNoise;
+  const float mu = tilt ? 0.2f * FirstReflectionCoefficient(lpc) : 0.0f;
   LongTermChoice pitch = RefinePitch(x, length, t0);
   const float gain = std::clamp(pitch.gain, 0.0f, 1.0f);
   if (pitch.lag >= kMinPitchLag && pitch.lag <= kMaxPitchLag) {
@@ -240,25 +247,20 @@ void Postfilter(PostfilterState& state, std::span<const float> excitation,
     const FineInterpolationTable& fine = FineInterpolationRows();
     const int base = pitch.fraction < 0 ? -pitch.lag : -pitch.lag - 1;
     const int phase = pitch.fraction < 0 ? -pitch.fraction : 5 - pitch.fraction;
-    // The delayed excitation y[n] = sum_{m=-4..4} row[m + 4] x[n + base - m].
-    std::array<float, kMaxSubframe> y;
-    if (pitch.fraction == 0) {
-      std::copy(x - pitch.lag, x - pitch.lag + length, y.begin());
-    } else {
+    // The delayed excitation y[n] = sum_{m=-4..4} row[m + 4] x[n + base - m], or x[n - T].
+    std::array<float, kMaxSubframe> interpolated;
+    const float* y = x - pitch.lag;
+    if (pitch.fraction != 0) {
       FirFilter(fine[static_cast<size_t>(phase)], x + base + 4,
-                std::span<float>(y.data(), static_cast<size_t>(length)));
+                std::span<float>(interpolated.data(), static_cast<size_t>(length)));
+      y = interpolated.data();
     }
-    MixDelayed(x, y.data(), direct, delayed, length, u);
+    state.tiltMemory =
+        tilt ? MixDelayed<true>(x, y, direct, delayed, mu, state.tiltMemory, length, u)
+             : MixDelayed<false>(x, y, direct, delayed, mu, state.tiltMemory, length, u);
   } else {
     std::copy(x, x + length, u);
-  }
-
-  // Tilt compensation u[n] -= 0.2 k1 u[n-1] (speech frames only).
-  if (type == FrameType::kNoise) {
-    state.tiltMemory = u[length - 1];
-  } else {
-    const float mu = 0.2f * FirstReflectionCoefficient(lpc);
-    state.tiltMemory = CompensateTilt(mu, state.tiltMemory, length, u);
+    state.tiltMemory = tilt ? CompensateTilt(mu, state.tiltMemory, length, u) : u[length - 1];
   }
 
   // Formant shaping: impulse response of A(z/0.55)/A(z/0.7) (A(z/0.55) for noise frames in
@@ -273,13 +275,14 @@ void Postfilter(PostfilterState& state, std::span<const float> excitation,
   FirFilter(h, u, out);
 
   // The decoder's synthesis of the excitation, the reference level, and the postfilter's own
-  // synthesis, through the same 1/A(z) side by side.
+  // synthesis, through the same 1/A(z) side by side, with their energies (<out, out> from
+  // 0.00001).
   synthesis = synthesis.first(excitation.size());
-  SynthesisFilterPair(lpc, {excitation, out}, {synthesis, out},
-                      {memory, SynthesisMemory(state.synthesisMemory)});
+  const auto [reference, filtered] = SynthesisFilterPairWithEnergies(
+      lpc, {excitation, out}, {synthesis, out}, {memory, SynthesisMemory(state.synthesisMemory)},
+      {0.0, 0.00001});
 
   // Level matching toward the unfiltered synthesis.
-  const auto [reference, filtered] = Energies(synthesis, out);
   const float target = filtered > 0.0 ? static_cast<float>(std::sqrt(reference / filtered)) : 0.0f;
   MatchLevelAndHighPass(state, target, out);
 

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "codec/vector_sums.h"
+
 namespace vx {
 
 void SynthesisFilter(const LpcCoefficients& a, std::span<const float> in, std::span<float> out,
@@ -47,9 +49,15 @@ void SynthesisFilter(const LpcCoefficients& a, std::span<const float> in, std::s
   }
 }
 
-void SynthesisFilterPair(const LpcCoefficients& a, std::array<std::span<const float>, 2> in,
-                         std::array<std::span<float>, 2> out,
-                         std::array<SynthesisMemory, 2> memory) {
+namespace {
+
+// SynthesisFilterPair; with `energies`, each signal's squared outputs summed as they are made.
+template <bool energies>
+std::array<double, 2> FilterPair(const LpcCoefficients& a,
+                                 const std::array<std::span<const float>, 2>& in,
+                                 const std::array<std::span<float>, 2>& out,
+                                 const std::array<SynthesisMemory, 2>& memory,
+                                 std::array<double, 2> sums) {
   const size_t length = in[0].size();
   // As in SynthesisFilter, lane j holding signal j: recent[i - 1][j] is s_j[n - i].
   using Pair = std::array<float, 2>;
@@ -69,6 +77,10 @@ void SynthesisFilterPair(const LpcCoefficients& a, std::array<std::span<const fl
     recent[0] = s;
     out[0][n] = s[0];
     out[1][n] = s[1];
+    if constexpr (energies) {
+      const std::array<double, 2> wide = {s[0], s[1]};
+      for (size_t j = 0; j < 2; ++j) sums[j] += wide[j] * wide[j];
+    }
   };
   size_t n = 0;
   for (; n + kLpcOrder <= length; n += kLpcOrder) {
@@ -78,6 +90,23 @@ void SynthesisFilterPair(const LpcCoefficients& a, std::array<std::span<const fl
   for (; n < length; ++n) step(n);
   for (size_t i = 1; i <= static_cast<size_t>(kLpcOrder); ++i)
     for (size_t j = 0; j < 2; ++j) memory[j][static_cast<size_t>(kLpcOrder) - i] = recent[i - 1][j];
+  return sums;
+}
+
+}  // namespace
+
+void SynthesisFilterPair(const LpcCoefficients& a, std::array<std::span<const float>, 2> in,
+                         std::array<std::span<float>, 2> out,
+                         std::array<SynthesisMemory, 2> memory) {
+  FilterPair<false>(a, in, out, memory, {});
+}
+
+std::array<double, 2> SynthesisFilterPairWithEnergies(const LpcCoefficients& a,
+                                                      std::array<std::span<const float>, 2> in,
+                                                      std::array<std::span<float>, 2> out,
+                                                      std::array<SynthesisMemory, 2> memory,
+                                                      std::array<double, 2> start) {
+  return FilterPair<true>(a, in, out, memory, start);
 }
 
 void SilenceExcitation(std::span<float> out, int32_t& seed) {
@@ -108,12 +137,29 @@ bool InSignalRange(std::span<const float> samples) {
 
 namespace {
 
-// Without branches on the sample, whose sign is as likely one way as the other: saturate,
-// add a half of the sample's sign in double precision, where x + 0.5 is exact, and cut the
-// fraction. Not a number gives 0.
+// The nearest integer, halves away from zero, saturated at -32768 and 32767; not a number
+// gives 0. From integer operations on the sample's bit pattern, without branches, so that the
+// loop vectoriser takes four samples at a time. A magnitude below 32768 is kept and doubled,
+// exactly, and cut toward zero: t = trunc(2x) is 2 trunc(x), plus 1 (with x's sign) when the
+// fraction is at least a half, so (|t| + 1) / 2 with the sign of t is the rounded value; it
+// reaches 32768 only from below, where saturation gives 32767. Larger magnitudes saturate by
+// the sign bit, and patterns above infinity's (not a number) give 0.
 inline int16_t RoundToPcm(float x) {
-  const double inRange = x == x ? std::clamp(static_cast<double>(x), -32768.0, 32767.0) : 0.0;
-  return static_cast<int16_t>(inRange + std::copysign(0.5, inRange));
+  int32_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  const int32_t magnitude = bits & 0x7fffffff;
+  const int32_t small = -static_cast<int32_t>(magnitude < 0x47000000);    // |x| < 32768
+  const int32_t number = -static_cast<int32_t>(magnitude <= 0x7f800000);  // not NaN
+  const int32_t keptBits = bits & small;
+  float kept;
+  std::memcpy(&kept, &keptBits, sizeof kept);
+  const int32_t t = static_cast<int32_t>(2.0f * kept);
+  const int32_t sign = t >> 31;
+  const int32_t half = (((t ^ sign) - sign) + 1) >> 1;
+  int32_t rounded = (half ^ sign) - sign;
+  rounded -= static_cast<int32_t>(rounded > 32767);
+  const int32_t saturated = 32767 ^ (bits >> 31);
+  return static_cast<int16_t>((rounded & small) | (saturated & ~small & number));
 }
 
 }  // namespace
@@ -122,9 +168,11 @@ int16_t FloatToPcm(float x) {
   return RoundToPcm(x);
 }
 
-void FloatToPcm(std::span<const float> in, std::span<int16_t> out) {
+VX_VECTORISE_LOOPS void FloatToPcm(std::span<const float> in, std::span<int16_t> out) {
   const size_t length = std::min(in.size(), out.size());
-  for (size_t n = 0; n < length; ++n) out[n] = RoundToPcm(in[n]);
+  const float* from = in.data();
+  int16_t* to = out.data();
+  for (size_t n = 0; n < length; ++n) to[n] = RoundToPcm(from[n]);
 }
 
 }  // namespace vx

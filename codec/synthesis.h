@@ -25,6 +25,13 @@ void SynthesisFilter(const LpcCoefficients& a, std::span<const float> in, std::s
 void SynthesisFilterPair(const LpcCoefficients& a, std::array<std::span<const float>, 2> in,
                          std::array<std::span<float>, 2> out,
                          std::array<SynthesisMemory, 2> memory);
+// SynthesisFilterPair, returning also each signal's energy: the squares of its outputs summed
+// in double precision over n in increasing order, from start[j], as the outputs are made.
+std::array<double, 2> SynthesisFilterPairWithEnergies(const LpcCoefficients& a,
+                                                      std::array<std::span<const float>, 2> in,
+                                                      std::array<std::span<float>, 2> out,
+                                                      std::array<SynthesisMemory, 2> memory,
+                                                      std::array<double, 2> start);
 
 // Silence excitation: per sample seed = (2109 seed + 9273) mod 32768, out = 0.0002 (seed - 16384).
 constexpr int32_t kSilenceNoiseSeed = 1753;  // seed after a reset

@@ -14,6 +14,16 @@
 #define VX_SUMS_SIDE_BY_SIDE
 #endif
 
+// Marks a function whose sample loop GCC's loop vectoriser should take whole vectors of, even
+// where that needs a scalar loop for the samples left over, a check that input and output do
+// not overlap, or values of two widths (as float samples to 16-bit PCM): its default cost model
+// at -O2 refuses all three.
+#if defined(__GNUC__) && !defined(__clang__)
+#define VX_VECTORISE_LOOPS __attribute__((optimize("vect-cost-model=dynamic")))
+#else
+#define VX_VECTORISE_LOOPS
+#endif
+
 namespace vx {
 
 // to[i] = from[i] widened to double (exact), or with `squared` its square, for i < count; four

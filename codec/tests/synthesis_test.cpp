@@ -27,6 +27,8 @@ TEST(FloatToPcmTest, RoundsHalvesAwayFromZeroAndSaturates) {
       {32766.4f, 32766},
       {32766.5f, 32767},
       {32767.0f, 32767},
+      {32767.9f, 32767},
+      {-32767.9f, -32768},
       {1e9f, 32767},
       {-32767.6f, -32768},
       {-32768.0f, -32768},
@@ -36,6 +38,20 @@ TEST(FloatToPcmTest, RoundsHalvesAwayFromZeroAndSaturates) {
       {std::numeric_limits<float>::quiet_NaN(), 0},
   };
   for (const Case& c : cases) EXPECT_EQ(FloatToPcm(c.x), c.pcm) << c.x;
+  // The block conversion, eight or four samples to a step and one at a time for the rest:
+  // every value at every position of spans of 1 to 19 samples, the others 1.5 (to 2).
+  for (const Case& c : cases) {
+    for (size_t length = 1; length <= 19; ++length) {
+      for (size_t at = 0; at < length; ++at) {
+        std::vector<float> samples(length, 1.5f);
+        samples[at] = c.x;
+        std::vector<int16_t> pcm(length, -1);
+        FloatToPcm(samples, pcm);
+        for (size_t n = 0; n < length; ++n)
+          ASSERT_EQ(pcm[n], n == at ? c.pcm : 2) << c.x << " at " << at << " of " << length;
+      }
+    }
+  }
 }
 
 // One value at every position of spans of 1 to 9 samples (inside and after the blocks the
@@ -96,7 +112,7 @@ TEST(SynthesisFilterTest, MemoryCarriesAcrossCallsAndInPlaceWorks) {
 
 // The pair gives each signal bit for bit what SynthesisFilter gives it alone, its memory
 // included: whole blocks of ten samples, a tail, a span shorter than the order, and the
-// second signal filtered in place.
+// second signal filtered in place; with energies, also each output signal's energy.
 TEST(SynthesisFilterTest, PairMatchesTwoSingleFilters) {
   const LpcCoefficients a = {-1.2f, 0.6f, -0.1f, 0.05f, 0.0f, 0.02f, -0.01f, 0.0f, 0.01f, 0.0f};
   for (size_t length : {40, 80, 37, 7}) {
@@ -117,12 +133,31 @@ TEST(SynthesisFilterTest, PairMatchesTwoSingleFilters) {
     SynthesisFilter(a, first, expectedFirst, expectedFirstMemory, true);
     SynthesisFilter(a, second, expectedSecond, expectedSecondMemory, true);
 
-    std::vector<float> firstOut(length);
-    SynthesisFilterPair(a, {first, second}, {firstOut, second}, {firstMemory, secondMemory});
-    EXPECT_EQ(firstOut, expectedFirst);
-    EXPECT_EQ(second, expectedSecond);
-    EXPECT_EQ(firstMemory, expectedFirstMemory);
-    EXPECT_EQ(secondMemory, expectedSecondMemory);
+    // The energies of the outputs from the starts the postfilter gives, summed in order.
+    std::array<double, 2> expectedEnergies = {0.0, 0.00001};
+    for (size_t n = 0; n < length; ++n) {
+      expectedEnergies[0] += static_cast<double>(expectedFirst[n]) * expectedFirst[n];
+      expectedEnergies[1] += static_cast<double>(expectedSecond[n]) * expectedSecond[n];
+    }
+
+    for (bool withEnergies : {false, true}) {
+      SCOPED_TRACE(withEnergies ? "with energies" : "without energies");
+      std::vector<float> firstOut(length), secondInPlace = second;
+      std::array<float, kLpcOrder> firstState = firstMemory, secondState = secondMemory;
+      if (withEnergies) {
+        const std::array<double, 2> energies =
+            SynthesisFilterPairWithEnergies(a, {first, secondInPlace}, {firstOut, secondInPlace},
+                                            {firstState, secondState}, {0.0, 0.00001});
+        EXPECT_EQ(energies, expectedEnergies);
+      } else {
+        SynthesisFilterPair(a, {first, secondInPlace}, {firstOut, secondInPlace},
+                            {firstState, secondState});
+      }
+      EXPECT_EQ(firstOut, expectedFirst);
+      EXPECT_EQ(secondInPlace, expectedSecond);
+      EXPECT_EQ(firstState, expectedFirstMemory);
+      EXPECT_EQ(secondState, expectedSecondMemory);
+    }
   }
 }
 

@@ -81,15 +81,14 @@ class PulseCorrelations {
 
 // A signed shaped pulse at samples p and p + 1.
 struct Pulse {
-  size_t position = 0;  // sample p
-  size_t slot = 0;      // rank of p among the track's kept positions
-  int index = 0;        // position index in the track's list
-  int shape = 0;
-  bool negative = false;
-  double u = 0.0, v = 0.0;  // sign * shape samples
-  double gain = 0.0;        // |a|, its correlation with d
-  double score = 0.0;       // a^2 / (s0^2 + s1^2)
-  double energy = 0.0;      // its own energy under Phi
+  size_t position;  // sample p
+  size_t slot;      // rank of p among the track's kept positions
+  int index;        // position index in the track's list
+  int shape;
+  bool negative;
+  double u, v;    // sign * shape samples
+  double gain;    // |a|, its correlation with d
+  double energy;  // its own energy under Phi
 };
 
 // Phi(p, q), Phi(p, q + 1), Phi(p + 1, q), Phi(p + 1, q + 1) of pulses at p and q.
@@ -97,7 +96,8 @@ struct PhiQuad {
   double pq, pq1, p1q, p1q1;
 };
 
-PhiQuad Quad(const PulseCorrelations& phi, size_t p, size_t q) {
+// Inlined at each use: the quads are read in loops over a few positions.
+[[gnu::always_inline]] inline PhiQuad Quad(const PulseCorrelations& phi, size_t p, size_t q) {
   // Phi is symmetric: the quad of a later p is that of q and p, its cross terms swapped.
   const bool swapped = p > q;
   if (swapped) std::swap(p, q);
@@ -115,12 +115,12 @@ double Cross(const PhiQuad& f, const Pulse& a, const Pulse& b) {
 
 // A track's kept pairs, best score first, and the positions they lie at (by slot).
 struct TrackPairs {
-  std::array<Pulse, kKeptPairs> pulses{};
-  std::array<size_t, kKeptPositions> positions{};
+  std::array<Pulse, kKeptPairs> pulses;
+  std::array<size_t, kKeptPositions> positions;
 };
 
-TrackPairs PreselectTrack(size_t track, const PulseTrack& list, std::span<const float> d,
-                          const PulseCorrelations& phi) {
+void PreselectTrack(size_t track, const PulseTrack& list, std::span<const float> d,
+                    const PulseCorrelations& phi, TrackPairs& candidates) {
   // The three positions of largest |d[p]| + |d[p+1]|, earlier list entries first on ties.
   std::array<int, kKeptPositions> kept{};
   std::array<float, kKeptPositions> keptValue{};
@@ -128,57 +128,65 @@ TrackPairs PreselectTrack(size_t track, const PulseTrack& list, std::span<const 
   for (int i = 0; i < list.count; ++i) {
     const size_t p = list.positions[static_cast<size_t>(i)];
     const float value = std::fabs(d[p]) + std::fabs(d[p + 1]);
-    size_t at = keptCount;
-    while (at > 0 && value > keptValue[at - 1]) --at;
-    if (at >= kKeptPositions) continue;
-    for (size_t k = std::min(keptCount, kKeptPositions - 1); k > at; --k) {
-      kept[k] = kept[k - 1];
-      keptValue[k] = keptValue[k - 1];
+    if (keptCount == kKeptPositions && !(value > keptValue[kKeptPositions - 1])) continue;
+    size_t at = keptCount < kKeptPositions ? keptCount++ : kKeptPositions - 1;
+    for (; at > 0 && value > keptValue[at - 1]; --at) {
+      kept[at] = kept[at - 1];
+      keptValue[at] = keptValue[at - 1];
     }
     kept[at] = i;
     keptValue[at] = value;
-    keptCount = std::min(keptCount + 1, kKeptPositions);
   }
 
+  // Every signed shape at the kept positions, by position and shape; the kKeptPairs of best
+  // score are kept in order of score (the earlier among equals), and only they are completed.
+  struct Scored {
+    double score;  // a^2 / (s0^2 + s1^2)
+    float a;       // the shape's correlation with d
+    size_t slot;
+    int shape;
+  };
   const auto& weights = PulseShapeEnergies()[track];
-  // Every signed shape at the kept positions, then the kKeptPairs of best score (the earlier
-  // among equals), ranked by index so that only the kept pulses are copied.
-  std::array<Pulse, kKeptPositions * kPulseShapeCount> all;
+  std::array<Scored, kKeptPairs> best;
   size_t count = 0;
-  TrackPairs candidates{};
   for (size_t k = 0; k < keptCount; ++k) {
     const int index = kept[k];
     const size_t p = list.positions[static_cast<size_t>(index)];
     candidates.positions[k] = p;
-    const PhiQuad own = Quad(phi, p, p);  // shared by the position's shapes
     for (int s = 0; s < kPulseShapeCount; ++s) {
       const PulseShape& shape = kPulseShapes[track][static_cast<size_t>(s)];
       float a = shape.first * d[p] + shape.second * d[p + 1];
       if (std::fabs(a) < kSmallestCorrelation) a = kSmallestCorrelation;
       // The last position with shape 3 and a negative sign is the no-pulse code.
       if (index == list.count - 1 && s == 3 && a < 0.0f) continue;
-      Pulse& pulse = all[count++];
-      pulse.position = p;
-      pulse.slot = k;
-      pulse.index = index;
-      pulse.shape = s;
-      pulse.negative = a < 0.0f;
-      const double sign = pulse.negative ? -1.0 : 1.0;
-      pulse.u = sign * shape.first;
-      pulse.v = sign * shape.second;
-      pulse.gain = std::fabs(a);
-      pulse.score = static_cast<double>(a) * a * weights[static_cast<size_t>(s)];
-      pulse.energy = Cross(own, pulse, pulse);
+      const double score = static_cast<double>(a) * a * weights[static_cast<size_t>(s)];
+      if (count == kKeptPairs && !(score > best[kKeptPairs - 1].score)) continue;
+      size_t at = count < kKeptPairs ? count++ : kKeptPairs - 1;
+      for (; at > 0 && score > best[at - 1].score; --at) best[at] = best[at - 1];
+      best[at] = {score, a, k, s};
     }
   }
-  std::array<size_t, kKeptPositions * kPulseShapeCount> rank;
+  for (size_t k = keptCount; k < kKeptPositions; ++k) candidates.positions[k] = 0;
+
+  std::array<PhiQuad, kKeptPositions> own;  // shared by a position's shapes
+  for (size_t k = 0; k < keptCount; ++k)
+    own[k] = Quad(phi, candidates.positions[k], candidates.positions[k]);
   for (size_t i = 0; i < count; ++i) {
-    size_t at = i;
-    for (; at > 0 && all[i].score > all[rank[at - 1]].score; --at) rank[at] = rank[at - 1];
-    rank[at] = i;
+    const Scored& chosen = best[i];
+    const PulseShape& shape = kPulseShapes[track][static_cast<size_t>(chosen.shape)];
+    Pulse& pulse = candidates.pulses[i];
+    pulse.position = candidates.positions[chosen.slot];
+    pulse.slot = chosen.slot;
+    pulse.index = kept[chosen.slot];
+    pulse.shape = chosen.shape;
+    pulse.negative = chosen.a < 0.0f;
+    const double sign = pulse.negative ? -1.0 : 1.0;
+    pulse.u = sign * shape.first;
+    pulse.v = sign * shape.second;
+    pulse.gain = std::fabs(chosen.a);
+    pulse.energy = Cross(own[chosen.slot], pulse, pulse);
   }
-  for (size_t i = 0; i < std::min(count, kKeptPairs); ++i) candidates.pulses[i] = all[rank[i]];
-  return candidates;
+  for (size_t i = count; i < kKeptPairs; ++i) candidates.pulses[i] = Pulse{};
 }
 
 }  // namespace
@@ -192,7 +200,7 @@ size_t SearchPulses(std::span<const float> x, std::span<const float> h, std::spa
   const PulseCorrelations phi(h, length);
 
   std::array<TrackPairs, kPulseTrackCount> pairs;
-  for (size_t t = 0; t < kPulseTrackCount; ++t) pairs[t] = PreselectTrack(t, tracks[t], d, phi);
+  for (size_t t = 0; t < kPulseTrackCount; ++t) PreselectTrack(t, tracks[t], d, phi, pairs[t]);
 
   // Every combination of a kept pair or no pulse on each track, at least one pulse, scored
   // jointly by gain^2 / energy. Entries kKeptPairs and on of a track stand for no pulse: no

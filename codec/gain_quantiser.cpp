@@ -16,6 +16,28 @@ std::array<uint8_t, N> Inverse(const std::array<uint8_t, N>& map) {
   return inverse;
 }
 
+// The sums of every pair of the two books, as the decoder forms them (in float): the pitch
+// gain and the code-gain factor of entry i of book A with entry j of book B.
+struct BookSums {
+  std::array<std::array<double, 16>, 8> pitch;
+  std::array<std::array<float, 16>, 8> code;
+};
+
+BookSums SumBooks(const std::array<GainPair, 8>& bookA, const std::array<GainPair, 16>& bookB) {
+  BookSums sums;
+  for (size_t i = 0; i < bookA.size(); ++i) {
+    for (size_t j = 0; j < bookB.size(); ++j) {
+      sums.pitch[i][j] = bookA[i].pitch + bookB[j].pitch;
+      sums.code[i][j] = bookA[i].code + bookB[j].code;
+    }
+  }
+  return sums;
+}
+
+// Formed once, at load time, from the constant books: no search sums a pair again.
+const BookSums kFullRateSums = SumBooks(kGainBookAFull, kGainBookBFull);
+const BookSums kHalfRateSums = SumBooks(kGainBookAHalf, kGainBookBHalf);
+
 }  // namespace
 
 const std::array<uint8_t, 8>& GainWordOfBookA() {
@@ -32,15 +54,14 @@ SpeechGainChoice QuantiseSpeechGains(const GainCorrelations& c, float g0, bool h
   // Every pair of the two books is scored on the subframe's weighted error, with the gains the
   // decoder builds from it: the pair chosen is the one of least error, the lower indices
   // among equals (book A first).
-  const std::array<GainPair, 8>& bookA = halfRate ? kGainBookAHalf : kGainBookAFull;
-  const std::array<GainPair, 16>& bookB = halfRate ? kGainBookBHalf : kGainBookBFull;
+  const BookSums& sums = halfRate ? kHalfRateSums : kFullRateSums;
   size_t bestA = 0, bestB = 0;
   double bestError = 0.0;
-  for (size_t i = 0; i < bookA.size(); ++i) {
+  for (size_t i = 0; i < sums.pitch.size(); ++i) {
     std::array<double, 16> errors;
-    for (size_t j = 0; j < bookB.size(); ++j) {
-      const double p = bookA[i].pitch + bookB[j].pitch;  // float sums, as the decoder's
-      const double q = g0 * (bookA[i].code + bookB[j].code);
+    for (size_t j = 0; j < errors.size(); ++j) {
+      const double p = sums.pitch[i][j];
+      const double q = g0 * sums.code[i][j];
       errors[j] = q * (q * c.c2 + p * c.c4 + c.c3) + p * (p * c.c0 + c.c1);
     }
     // The row's least error, two lanes side by side and then across them; its first entry

@@ -14,6 +14,7 @@
 #include "codec/pulse_codebook.h"
 #include "codec/pulse_search.h"
 #include "codec/synthesis.h"
+#include "codec/vector_sums.h"
 
 namespace vx {
 
@@ -48,12 +49,29 @@ void PulseTarget(std::span<const float> x, std::span<const float> y, std::span<f
   correlations.c1 = -2.0 * xy + 0.01;
 }
 
-void CodeCorrelations(std::span<const float> x, std::span<const float> y, std::span<const float> z,
-                      GainCorrelations& correlations) {
-  const std::array<float, 3> dots = Dots<3>({z, x, y}, {z, z, z});
-  correlations.c2 = dots[0] + 0.01;
-  correlations.c3 = -2.0 * (dots[1] + 0.01);
-  correlations.c4 = 2.0 * (dots[2] + 0.01);
+// x and y side by side, widened to double (exact): read by every candidate word's correlations.
+using TargetPairs = std::array<std::array<double, 2>, kHalfFrame>;
+
+VX_SUMS_SIDE_BY_SIDE void WidenTargetPairs(std::span<const float> x, std::span<const float> y,
+                                           TargetPairs& xy) {
+  for (size_t n = 0; n < x.size(); ++n) xy[n] = {x[n], y[n]};
+}
+
+// c2, c3 and c4 of the code vector's filtered form z: <z, z>, <x, z> and <y, z> summed as Dots
+// sums them, in double over the samples in increasing order and rounded to float, the last
+// two side by side.
+VX_SUMS_SIDE_BY_SIDE void CodeCorrelations(const TargetPairs& xy, std::span<const float> z,
+                                           GainCorrelations& correlations) {
+  double zz = 0.0;
+  std::array<double, 2> xyz{};
+  for (size_t n = 0; n < z.size(); ++n) {
+    const double zn = z[n];
+    zz += zn * zn;
+    for (size_t k = 0; k < 2; ++k) xyz[k] += xy[n][k] * zn;
+  }
+  correlations.c2 = static_cast<float>(zz) + 0.01;
+  correlations.c3 = -2.0 * (static_cast<float>(xyz[0]) + 0.01);
+  correlations.c4 = 2.0 * (static_cast<float>(xyz[1]) + 0.01);
 }
 
 // A pulse word with what its gains are coded from.
@@ -78,13 +96,15 @@ PulseChoice ChoosePulseWord(std::span<const float> x, std::span<const float> y,
   const size_t count = SearchPulses(x2, h, candidates);
   std::array<float, kHalfFrame> cStore, zStore;
   std::span<float> trialC(cStore.data(), c.size()), trialZ(zStore.data(), z.size());
+  TargetPairs xy;
+  WidenTargetPairs(x, y, xy);
   PulseChoice best;
   for (size_t n = 0; n < count; ++n) {
     PulseChoice trial;
     trial.word = candidates[n];
     codeVector(trial.word, trialC, trialZ);
     trial.correlations = pitchCorrelations;
-    CodeCorrelations(x, y, trialZ, trial.correlations);
+    CodeCorrelations(xy, trialZ, trial.correlations);
     trial.g0 = PredictedGainFactor(trialC, history, halfRate);
     trial.gains = QuantiseSpeechGains(trial.correlations, trial.g0, halfRate);
     if (n == 0 || trial.gains.error < best.gains.error) {

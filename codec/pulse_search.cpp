@@ -96,6 +96,11 @@ struct PhiQuad {
   double pq, pq1, p1q, p1q1;
 };
 
+// std::max(a, b) by value: the larger of a and b, a when neither is larger.
+float Larger(float a, float b) {
+  return a < b ? b : a;
+}
+
 // Inlined at each use: the quads are read in loops over a few positions.
 [[gnu::always_inline]] inline PhiQuad Quad(const PulseCorrelations& phi, size_t p, size_t q) {
   // Phi is symmetric: the quad of a later p is that of q and p, its cross terms swapped.
@@ -257,7 +262,7 @@ size_t SearchPulses(std::span<const float> x, std::span<const float> h, std::spa
   std::array<std::array<size_t, kPulseTrackCount>, kMaxPulseWords> choices;
   std::array<float, kMaxPulseWords> keptRatios;
   size_t kept = 0;
-  auto lowestKept = [&] { return kept < wanted ? 0.0f : keptRatios[wanted - 1]; };
+  float lowest = 0.0f;  // a ratio must exceed it to be kept
   for (size_t i = 0; i <= kKeptPairs; ++i) {
     for (size_t j = 0; j <= kKeptPairs; ++j) {
       const float gainIJ = gain[0][i] + gain[1][j];
@@ -266,20 +271,19 @@ size_t SearchPulses(std::span<const float> x, std::span<const float> h, std::spa
       for (size_t k = 0; k < kChoices; ++k) {
         const float g = gainIJ + gain[2][k];
         const float e = energyIJ + energy[2][k] + cross02[i][k] + cross12[j][k];
-        ratios[k] = g * g / std::max(e, kSmallestEnergy);
+        ratios[k] = g * g / Larger(e, kSmallestEnergy);
       }
       // The row's largest ratio: four lanes side by side, then across them.
       std::array<float, 4> lanes;
       for (size_t lane = 0; lane < 4; ++lane) lanes[lane] = ratios[lane];
       for (size_t k = 4; k < kChoices; k += 4) {
-        for (size_t lane = 0; lane < 4; ++lane)
-          lanes[lane] = std::max(lanes[lane], ratios[k + lane]);
+        for (size_t lane = 0; lane < 4; ++lane) lanes[lane] = Larger(lanes[lane], ratios[k + lane]);
       }
-      const float rowBest = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
-      if (!(rowBest > lowestKept())) continue;
+      const float rowBest = Larger(Larger(lanes[0], lanes[1]), Larger(lanes[2], lanes[3]));
+      if (!(rowBest > lowest)) continue;
       for (size_t k = 0; k <= kKeptPairs; ++k) {
         const float ratio = ratios[k];
-        if (!(ratio > lowestKept())) continue;
+        if (!(ratio > lowest)) continue;
         size_t at = kept < wanted ? kept++ : wanted - 1;
         for (; at > 0 && ratio > keptRatios[at - 1]; --at) {
           keptRatios[at] = keptRatios[at - 1];
@@ -287,6 +291,7 @@ size_t SearchPulses(std::span<const float> x, std::span<const float> h, std::spa
         }
         keptRatios[at] = ratio;
         choices[at] = {i, j, k};
+        if (kept == wanted) lowest = keptRatios[wanted - 1];
       }
     }
   }

@@ -24,6 +24,11 @@ constexpr float kSmallestCorrelation = 0.00001f;
 // Below the energy of any combination with a pulse; the empty combination's 0 is raised to it.
 constexpr float kSmallestEnergy = 1e-30f;
 
+// Phi(p, q), Phi(p, q + 1), Phi(p + 1, q), Phi(p + 1, q + 1) of pulses at p and q.
+struct PhiQuad {
+  double pq, pq1, p1q, p1q1;
+};
+
 // Phi(i, j) = sum_{n=max(i,j)..L-1} h[n-i] h[n-j], read from prefix sums over the diagonal
 // |i - j|: Phi(i, j) = sum_{k=0..L-1-max(i,j)} h[k] h[k + |i - j|]. Terms with
 // k + |i - j| >= T, T the taps of h kept, are zero: a diagonal's prefix sums stop growing at
@@ -68,6 +73,20 @@ class PulseCorrelations {
     if (delta >= diagonals_) return 0.0;
     return prefix_[std::min(length_ - 1 - last, taps_ - 1 - delta)][delta];
   }
+  // Phi(p, q), Phi(p, q + 1), Phi(p + 1, q), Phi(p + 1, q + 1) of pulses at p <= q.
+  [[gnu::always_inline]] PhiQuad Ordered(size_t p, size_t q) const {
+    const size_t delta = q - p;
+    if (taps_ >= length_) {
+      // h spans the subframe: a pair's prefix ends at its later sample (never past its
+      // diagonal's last term), and the quad's values lie side by side in two rows.
+      const double* later = &prefix_[length_ - 1 - q][delta];
+      const double* next = &prefix_[length_ - 2 - q][delta];
+      return {later[0], next[1], delta > 0 ? later[-1] : next[1], next[0]};
+    }
+    if (delta > diagonals_) return {0.0, 0.0, 0.0, 0.0};  // all four beyond h
+    const double pq1 = At(q + 1, delta + 1);
+    return {At(q, delta), pq1, delta > 0 ? At(q, delta - 1) : pq1, At(q + 1, delta)};
+  }
 
  private:
   static constexpr size_t kBlock = 8;
@@ -91,11 +110,6 @@ struct Pulse {
   double energy;  // its own energy under Phi
 };
 
-// Phi(p, q), Phi(p, q + 1), Phi(p + 1, q), Phi(p + 1, q + 1) of pulses at p and q.
-struct PhiQuad {
-  double pq, pq1, p1q, p1q1;
-};
-
 // std::max(a, b) by value: the larger of a and b, a when neither is larger.
 float Larger(float a, float b) {
   return a < b ? b : a;
@@ -106,9 +120,7 @@ float Larger(float a, float b) {
   // Phi is symmetric: the quad of a later p is that of q and p, its cross terms swapped.
   const bool swapped = p > q;
   if (swapped) std::swap(p, q);
-  const size_t delta = q - p;
-  const double pq1 = phi.At(q + 1, delta + 1);
-  PhiQuad f = {phi.At(q, delta), pq1, delta > 0 ? phi.At(q, delta - 1) : pq1, phi.At(q + 1, delta)};
+  PhiQuad f = phi.Ordered(p, q);
   if (swapped) std::swap(f.pq1, f.p1q);
   return f;
 }
@@ -145,11 +157,10 @@ void PreselectTrack(size_t track, const PulseTrack& list, std::span<const float>
 
   // Every signed shape at the kept positions, by position and shape; the kKeptPairs of best
   // score are kept in order of score (the earlier among equals), and only they are completed.
-  struct Scored {
-    double score;  // a^2 / (s0^2 + s1^2)
-    float a;       // the shape's correlation with d
-    size_t slot;
-    int shape;
+  struct Scored {   // 16 bytes: moved whole as the kept ones shift down
+    double score;   // a^2 / (s0^2 + s1^2)
+    float a;        // the shape's correlation with d
+    uint32_t pair;  // slot * kPulseShapeCount + shape
   };
   const auto& weights = PulseShapeEnergies()[track];
   std::array<Scored, kKeptPairs> best;
@@ -168,7 +179,7 @@ void PreselectTrack(size_t track, const PulseTrack& list, std::span<const float>
       if (count == kKeptPairs && !(score > best[kKeptPairs - 1].score)) continue;
       size_t at = count < kKeptPairs ? count++ : kKeptPairs - 1;
       for (; at > 0 && score > best[at - 1].score; --at) best[at] = best[at - 1];
-      best[at] = {score, a, k, s};
+      best[at] = {score, a, static_cast<uint32_t>(k * kPulseShapeCount + static_cast<size_t>(s))};
     }
   }
   for (size_t k = keptCount; k < kKeptPositions; ++k) candidates.positions[k] = 0;
@@ -178,18 +189,20 @@ void PreselectTrack(size_t track, const PulseTrack& list, std::span<const float>
     own[k] = Quad(phi, candidates.positions[k], candidates.positions[k]);
   for (size_t i = 0; i < count; ++i) {
     const Scored& chosen = best[i];
-    const PulseShape& shape = kPulseShapes[track][static_cast<size_t>(chosen.shape)];
+    const size_t slot = chosen.pair / kPulseShapeCount;
+    const int s = static_cast<int>(chosen.pair % kPulseShapeCount);
+    const PulseShape& shape = kPulseShapes[track][static_cast<size_t>(s)];
     Pulse& pulse = candidates.pulses[i];
-    pulse.position = candidates.positions[chosen.slot];
-    pulse.slot = chosen.slot;
-    pulse.index = kept[chosen.slot];
-    pulse.shape = chosen.shape;
+    pulse.position = candidates.positions[slot];
+    pulse.slot = slot;
+    pulse.index = kept[slot];
+    pulse.shape = s;
     pulse.negative = chosen.a < 0.0f;
     const double sign = pulse.negative ? -1.0 : 1.0;
     pulse.u = sign * shape.first;
     pulse.v = sign * shape.second;
     pulse.gain = std::fabs(chosen.a);
-    pulse.energy = Cross(own[chosen.slot], pulse, pulse);
+    pulse.energy = Cross(own[slot], pulse, pulse);
   }
   for (size_t i = count; i < kKeptPairs; ++i) candidates.pulses[i] = Pulse{};
 }

@@ -84,8 +84,11 @@ size_t NearestStage2(const WideBooks& wide, const LsfVector& remainder, const Ls
   std::array<double, kLsfStage2Size> errors;
 #pragma GCC unroll 16  // whole: the count of entries is fixed
   for (size_t i = 0; i < errors.size(); ++i) {
-    double sum = 0.0;
-    for (size_t k = 0; k < count; ++k) {
+    // The sum starts at its first term, not at +0 plus it: the same value, a square weighted
+    // by at least 1 never being -0.
+    const double d0 = r[0] - wide.stage2[first][i];
+    double sum = weight[0] * d0 * d0;
+    for (size_t k = 1; k < count; ++k) {
       const double d = r[k] - wide.stage2[first + k][i];
       sum += weight[k] * d * d;
     }

@@ -16,6 +16,11 @@ std::array<uint8_t, N> Inverse(const std::array<uint8_t, N>& map) {
   return inverse;
 }
 
+// std::min(a, b) by value: the smaller of a and b, a when neither is smaller.
+double Smaller(double a, double b) {
+  return b < a ? b : a;
+}
+
 // The sums of every pair of the two books, as the decoder forms them (in float): the pitch
 // gain and the code-gain factor of entry i of book A with entry j of book B.
 struct BookSums {
@@ -64,13 +69,14 @@ SpeechGainChoice QuantiseSpeechGains(const GainCorrelations& c, float g0, bool h
       const double q = g0 * sums.code[i][j];
       errors[j] = q * (q * c.c2 + p * c.c4 + c.c3) + p * (p * c.c0 + c.c1);
     }
-    // The row's least error, two lanes side by side and then across them; its first entry
+    // The row's least error, four lanes side by side (two vectors the compiler forms, where
+    // two lanes stayed scalar) and then across them; its first entry
     // is looked up only when it beats the rows before.
-    std::array<double, 2> lanes = {errors[0], errors[1]};
-    for (size_t j = 2; j < errors.size(); j += 2) {
-      for (size_t lane = 0; lane < 2; ++lane) lanes[lane] = std::min(lanes[lane], errors[j + lane]);
+    std::array<double, 4> lanes = {errors[0], errors[1], errors[2], errors[3]};
+    for (size_t j = 4; j < errors.size(); j += 4) {
+      for (size_t lane = 0; lane < 4; ++lane) lanes[lane] = Smaller(lanes[lane], errors[j + lane]);
     }
-    const double rowBest = std::min(lanes[0], lanes[1]);
+    const double rowBest = Smaller(Smaller(lanes[0], lanes[1]), Smaller(lanes[2], lanes[3]));
     if (i == 0 || rowBest < bestError) {
       bestError = rowBest;
       bestA = i;

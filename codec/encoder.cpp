@@ -59,12 +59,13 @@ VX_SUMS_SIDE_BY_SIDE void WidenTargetPairs(std::span<const float> x, std::span<c
 
 // c2, c3 and c4 of the code vector's filtered form z: <z, z>, <x, z> and <y, z> summed as Dots
 // sums them, in double over the samples in increasing order and rounded to float, the last
-// two side by side.
+// two side by side. z is +0 before sample `first`: those samples' products would add zeros to
+// sums still at +0, and are left out.
 VX_SUMS_SIDE_BY_SIDE void CodeCorrelations(const TargetPairs& xy, std::span<const float> z,
-                                           GainCorrelations& correlations) {
+                                           size_t first, GainCorrelations& correlations) {
   double zz = 0.0;
   std::array<double, 2> xyz{};
-  for (size_t n = 0; n < z.size(); ++n) {
+  for (size_t n = first; n < z.size(); ++n) {
     const double zn = z[n];
     zz += zn * zn;
     for (size_t k = 0; k < 2; ++k) xyz[k] += xy[n][k] * zn;
@@ -72,6 +73,14 @@ VX_SUMS_SIDE_BY_SIDE void CodeCorrelations(const TargetPairs& xy, std::span<cons
   correlations.c2 = static_cast<float>(zz) + 0.01;
   correlations.c3 = -2.0 * (static_cast<float>(xyz[0]) + 0.01);
   correlations.c4 = 2.0 * (static_cast<float>(xyz[1]) + 0.01);
+}
+
+// The count of zeros that lead the code vector c: its filtered form is +0 there, each output
+// a sum from +0 of zero products only.
+size_t LeadingZeros(std::span<const float> c) {
+  size_t n = 0;
+  while (n < c.size() && c[n] == 0.0f) ++n;
+  return n;
 }
 
 // A pulse word with what its gains are coded from.
@@ -84,7 +93,8 @@ struct PulseChoice {
 
 // Of the search's kCandidates best pulse words for the target x2 under h, the one whose quantised
 // gains leave the least weighted error (the first among equals): each word's code vector is
-// built by codeVector(word, c, z), c the code vector and z its filtered form, its code
+// built by codeVector(word, c, z), c the code vector and z its filtered form, which returns
+// the count of zeros that lead c (and z); its code
 // correlations added to the pitch ones. c and z end holding the chosen word's vectors.
 template <size_t kCandidates, typename CodeVector>
 PulseChoice ChoosePulseWord(std::span<const float> x, std::span<const float> y,
@@ -102,9 +112,9 @@ PulseChoice ChoosePulseWord(std::span<const float> x, std::span<const float> y,
   for (size_t n = 0; n < count; ++n) {
     PulseChoice trial;
     trial.word = candidates[n];
-    codeVector(trial.word, trialC, trialZ);
+    const size_t first = codeVector(trial.word, trialC, trialZ);
     trial.correlations = pitchCorrelations;
-    CodeCorrelations(xy, trialZ, trial.correlations);
+    CodeCorrelations(xy, trialZ, first, trial.correlations);
     trial.g0 = PredictedGainFactor(trialC, history, halfRate);
     trial.gains = QuantiseSpeechGains(trial.correlations, trial.g0, halfRate);
     if (n == 0 || trial.gains.error < best.gains.error) {
@@ -359,7 +369,9 @@ void EncoderSession::EncodeFullRateSubframes(const std::array<WeightingTaps, 4>&
     auto codeVector = [&](int32_t word, std::span<float> pulses, std::span<float> filtered) {
       BuildPulseVector(word, pulses);
       ConvolvePulses(pulses, sharpened, filtered);
+      const size_t first = LeadingZeros(pulses);
       SharpenPulses(pulses, lag.t0, sharpeningGain_);
+      return first;
     };
     const PulseChoice pulses = ChoosePulseWord<kFullRatePulseWords>(
         x, y, x2, sharpened, correlations, gainHistory_, false, codeVector, c, z);
@@ -410,10 +422,16 @@ void EncoderSession::EncodeHalfRateSubframes(const std::array<WeightingTaps, 4>&
     GainCorrelations correlations;
     PulseTarget(x, y, x2, correlations);
     HalfRatePitchPrefilter(x2, lag, sharpeningGain_, rows);
+    // The sharpening adds only later samples to earlier ones: the vector keeps the leading
+    // zeros of its pulses, whose outputs are +0, and only the rest is filtered. Each output
+    // after them then leaves out zero terms at the end of its sum, which would not change it.
     auto codeVector = [&](int32_t word, std::span<float> pulses, std::span<float> filtered) {
       BuildPulseVector(word, pulses);
       SharpenPulsesFractional(pulses, lag, sharpeningGain_, rows);
-      Convolve(pulses, h, filtered);
+      const size_t first = LeadingZeros(pulses);
+      std::fill(filtered.begin(), filtered.begin() + static_cast<std::ptrdiff_t>(first), 0.0f);
+      Convolve(pulses.subspan(first), h, filtered.subspan(first));
+      return first;
     };
     const PulseChoice pulses = ChoosePulseWord<kHalfRatePulseWords>(
         x, y, x2, h, correlations, gainHistory_, true, codeVector, c, z);

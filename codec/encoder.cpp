@@ -86,7 +86,6 @@ size_t LeadingZeros(std::span<const float> c) {
 // A pulse word with what its gains are coded from.
 struct PulseChoice {
   int32_t word = 0;
-  GainCorrelations correlations;
   float g0 = 0.0f;  // the predicted code gain of its code vector
   SpeechGainChoice gains;
 };
@@ -94,36 +93,40 @@ struct PulseChoice {
 // Of the search's kCandidates best pulse words for the target x2 under h, the one whose quantised
 // gains leave the least weighted error (the first among equals): each word's code vector is
 // built by codeVector(word, c, z), c the code vector and z its filtered form, which returns
-// the count of zeros that lead c (and z); its code
-// correlations added to the pitch ones. c and z end holding the chosen word's vectors.
+// the count of zeros that lead c (and z); its code correlations are added to the pitch ones,
+// and the words' gains searched together. c and z end holding the chosen word's vectors.
 template <size_t kCandidates, typename CodeVector>
 PulseChoice ChoosePulseWord(std::span<const float> x, std::span<const float> y,
                             std::span<const float> x2, std::span<const float> h,
                             const GainCorrelations& pitchCorrelations, const GainHistory& history,
                             bool halfRate, CodeVector codeVector, std::span<float> c,
                             std::span<float> z) {
-  std::array<int32_t, kCandidates> candidates;
-  const size_t count = SearchPulses(x2, h, candidates);
-  std::array<float, kHalfFrame> cStore, zStore;
-  std::span<float> trialC(cStore.data(), c.size()), trialZ(zStore.data(), z.size());
+  std::array<int32_t, kCandidates> words;
+  const size_t count = SearchPulses(x2, h, words);
+  std::array<std::array<float, kHalfFrame>, kCandidates> cStore, zStore;
+  std::array<GainCorrelations, kCandidates> correlations;
+  std::array<float, kCandidates> g0;
   TargetPairs xy;
   WidenTargetPairs(x, y, xy);
-  PulseChoice best;
   for (size_t n = 0; n < count; ++n) {
-    PulseChoice trial;
-    trial.word = candidates[n];
-    const size_t first = codeVector(trial.word, trialC, trialZ);
-    trial.correlations = pitchCorrelations;
-    CodeCorrelations(xy, trialZ, first, trial.correlations);
-    trial.g0 = PredictedGainFactor(trialC, history, halfRate);
-    trial.gains = QuantiseSpeechGains(trial.correlations, trial.g0, halfRate);
-    if (n == 0 || trial.gains.error < best.gains.error) {
-      best = trial;
-      std::copy(trialC.begin(), trialC.end(), c.begin());
-      std::copy(trialZ.begin(), trialZ.end(), z.begin());
-    }
+    std::span<float> trialC(cStore[n].data(), c.size()), trialZ(zStore[n].data(), z.size());
+    const size_t first = codeVector(words[n], trialC, trialZ);
+    correlations[n] = pitchCorrelations;
+    CodeCorrelations(xy, trialZ, first, correlations[n]);
+    g0[n] = PredictedGainFactor(trialC, history, halfRate);
   }
-  return best;
+  std::array<SpeechGainChoice, kCandidates> gains;
+  QuantiseSpeechGains(std::span(correlations).first(count), std::span(g0).first(count), halfRate,
+                      std::span(gains).first(count));
+  size_t best = 0;
+  for (size_t n = 1; n < count; ++n) {
+    if (gains[n].error < gains[best].error) best = n;
+  }
+  std::copy(cStore[best].begin(), cStore[best].begin() + static_cast<std::ptrdiff_t>(c.size()),
+            c.begin());
+  std::copy(zStore[best].begin(), zStore[best].begin() + static_cast<std::ptrdiff_t>(z.size()),
+            z.begin());
+  return {words[best], g0[best], gains[best]};
 }
 
 }  // namespace

@@ -373,7 +373,7 @@ void EncoderSession::EncodeFullRateSubframes(const std::array<WeightingTaps, 4>&
       BuildPulseVector(word, pulses);
       ConvolvePulses(pulses, sharpened, filtered);
       const size_t first = LeadingZeros(pulses);
-      SharpenPulses(pulses, lag.t0, sharpeningGain_);
+      SharpenPulses(pulses.subspan(first), lag.t0, sharpeningGain_);  // as at half rate
       return first;
     };
     const PulseChoice pulses = ChoosePulseWord<kFullRatePulseWords>(
@@ -425,13 +425,14 @@ void EncoderSession::EncodeHalfRateSubframes(const std::array<WeightingTaps, 4>&
     GainCorrelations correlations;
     PulseTarget(x, y, x2, correlations);
     HalfRatePitchPrefilter(x2, lag, sharpeningGain_, rows);
-    // The sharpening adds only later samples to earlier ones: the vector keeps the leading
-    // zeros of its pulses, whose outputs are +0, and only the rest is filtered. Each output
-    // after them then leaves out zero terms at the end of its sum, which would not change it.
+    // The sharpening adds earlier samples into later ones only, and filtering maps leading
+    // zeros to +0 outputs: only the rest of the vector, from its first pulse, is sharpened
+    // and filtered. Each sample after the zeros then leaves out zero terms at the end of its
+    // sum, which would not change it, and no sample before its first term is touched.
     auto codeVector = [&](int32_t word, std::span<float> pulses, std::span<float> filtered) {
       BuildPulseVector(word, pulses);
-      SharpenPulsesFractional(pulses, lag, sharpeningGain_, rows);
       const size_t first = LeadingZeros(pulses);
+      SharpenPulsesFractional(pulses.subspan(first), lag, sharpeningGain_, rows);
       std::fill(filtered.begin(), filtered.begin() + static_cast<std::ptrdiff_t>(first), 0.0f);
       Convolve(pulses.subspan(first), h, filtered.subspan(first));
       return first;

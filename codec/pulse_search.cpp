@@ -226,8 +226,9 @@ size_t SearchPulses(std::span<const float> x, std::span<const float> h, std::spa
   // never win, being no better than it).
   constexpr size_t kChoices = (kKeptPairs + 4) / 4 * 4;
   using Row = std::array<float, kChoices>;
-  std::array<Row, kPulseTrackCount> gain{}, energy{};
+  std::array<Row, kPulseTrackCount> gain, energy;
   for (size_t t = 0; t < kPulseTrackCount; ++t) {
+    for (size_t i = kKeptPairs; i < kChoices; ++i) gain[t][i] = energy[t][i] = 0.0f;
     for (size_t i = 0; i < kKeptPairs; ++i) {
       gain[t][i] = static_cast<float>(pairs[t].pulses[i].gain);
       energy[t][i] = static_cast<float>(pairs[t].pulses[i].energy);
@@ -236,7 +237,7 @@ size_t SearchPulses(std::span<const float> x, std::span<const float> h, std::spa
   // Twice the cross energies of the kept pairs of tracks a and b, the Phi values of each pair
   // of their positions looked up once: a track's kept pairs share their positions.
   using CrossTable = std::array<Row, kChoices>;
-  auto crossTable = [&](const TrackPairs& a, const TrackPairs& b) {
+  auto crossTable = [&](const TrackPairs& a, const TrackPairs& b, CrossTable& cross) {
     std::array<std::array<PhiQuad, kKeptPositions>, kKeptPositions> quads;
     for (size_t p = 0; p < kKeptPositions; ++p) {
       for (size_t q = 0; q < kKeptPositions; ++q)
@@ -244,8 +245,10 @@ size_t SearchPulses(std::span<const float> x, std::span<const float> h, std::spa
     }
     // Twice <a_i * h, b_j * h> = u_i (u_j pq + v_j pq1) + v_i (u_j p1q + v_j p1q1): the
     // brackets by position of a and pair of b first, then each pair of a against all of b.
-    std::array<std::array<Row, kKeptPositions>, 2> bracket{};
+    // Only the entries that stand for no pulse are cleared; the rest are all written.
+    std::array<std::array<Row, kKeptPositions>, 2> bracket;
     for (size_t p = 0; p < kKeptPositions; ++p) {
+      for (size_t j = kKeptPairs; j < kChoices; ++j) bracket[0][p][j] = bracket[1][p][j] = 0.0f;
       for (size_t j = 0; j < kKeptPairs; ++j) {
         const Pulse& pb = b.pulses[j];
         const PhiQuad& f = quads[p][pb.slot];
@@ -253,7 +256,7 @@ size_t SearchPulses(std::span<const float> x, std::span<const float> h, std::spa
         bracket[1][p][j] = static_cast<float>(2.0 * (pb.u * f.p1q + pb.v * f.p1q1));
       }
     }
-    CrossTable cross{};
+    for (size_t i = kKeptPairs; i < kChoices; ++i) cross[i].fill(0.0f);
     for (size_t i = 0; i < kKeptPairs; ++i) {
       const Pulse& pa = a.pulses[i];
       const float u = static_cast<float>(pa.u), v = static_cast<float>(pa.v);
@@ -261,11 +264,11 @@ size_t SearchPulses(std::span<const float> x, std::span<const float> h, std::spa
       const Row& second = bracket[1][pa.slot];
       for (size_t j = 0; j < kChoices; ++j) cross[i][j] = u * first[j] + v * second[j];
     }
-    return cross;
   };
-  const CrossTable cross01 = crossTable(pairs[0], pairs[1]);
-  const CrossTable cross02 = crossTable(pairs[0], pairs[2]);
-  const CrossTable cross12 = crossTable(pairs[1], pairs[2]);
+  CrossTable cross01, cross02, cross12;
+  crossTable(pairs[0], pairs[1], cross01);
+  crossTable(pairs[0], pairs[2], cross02);
+  crossTable(pairs[1], pairs[2], cross12);
 
   // The best combinations by ratio, best first. The ratios of a row (i, j) are formed side by
   // side and its entries looked at only when the row's best would be kept; the earlier

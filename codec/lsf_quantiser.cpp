@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <limits>
-#include <optional>
 
 namespace vx {
 
@@ -133,11 +132,11 @@ size_t SplitCount(FrameType type, const LsfCodebooks& books) {
 // splits in `order`; `error` gets the weighted error that remains over all coefficients, the
 // splits' errors (in `splitErrors`) summed in split order. The splits' errors are at least +0,
 // so a sum of some of them in split order is at most that of all, rounding included: once
-// the sum of those searched reaches `bound` (when given) the row cannot beat a start of error
-// `bound`, and the search stops there, incomplete, with `error` at least `bound`.
+// the sum of those searched reaches `bound` (+infinity for none) the row cannot beat a start of
+// error `bound`, and the search stops there, incomplete, with `error` at least `bound`.
 Candidate CompleteStages(const LsfVector& target, const LsfVector& w, FrameType type,
                          const LsfCodebooks& books, const WideBooks& wide, size_t first,
-                         const SplitOrder& order, std::optional<double> bound, double& error,
+                         const SplitOrder& order, double bound, double& error,
                          SplitErrors& splitErrors) {
   Candidate best;
   best.code = books.stage1[first];
@@ -154,6 +153,8 @@ Candidate CompleteStages(const LsfVector& target, const LsfVector& w, FrameType 
       fullRate ? std::min(books.stage2Pairs.size(), kMaxSplits) : kHalfSplits.size();
   best.fields = static_cast<uint32_t>(first) << (fullRate ? 20 : 16);
   std::array<bool, kMaxSplits> searched{};
+  double running = 0.0;
+  const double nearBound = bound * (1.0 - 1e-12);
   for (size_t step = 0; step < splits; ++step) {
     const size_t s = order[step];
     double chosenError = 0.0;
@@ -170,12 +171,16 @@ Candidate CompleteStages(const LsfVector& target, const LsfVector& w, FrameType 
     }
     splitErrors[s] = chosenError;
     searched[s] = true;
-    if (bound && step + 1 < splits) {
+    // The sum in split order is formed only where it could reach the bound: a sum of the same
+    // few terms in search order lies within a few parts in 10^16 of it. (Not forming it only
+    // lets a row run on to its full error, which then cannot win either.)
+    running += chosenError;
+    if (step + 1 < splits && running >= nearBound) {
       double partial = 0.0;
       for (size_t t = 0; t < splits; ++t) {
         if (searched[t]) partial += splitErrors[t];
       }
-      if (partial >= *bound) {
+      if (partial >= bound) {
         error = partial;
         return best;
       }
@@ -227,7 +232,7 @@ Candidate SearchStages(const LsfVector& target, const LsfVector& w, FrameType ty
   double bestError = 0.0;
   for (size_t r = 0; r < kept; ++r) {
     double error = 0.0;
-    const std::optional<double> bound = r == 0 ? std::nullopt : std::optional(bestError);
+    const double bound = r == 0 ? std::numeric_limits<double>::infinity() : bestError;
     const Candidate candidate =
         CompleteStages(target, w, type, books, wide, rows[r], order, bound, error, splitErrors);
     if (r == 0 || error < bestError) {

@@ -14,6 +14,7 @@
 #include "codec/pulse_codebook.h"
 #include "codec/pulse_search.h"
 #include "codec/synthesis.h"
+#include "codec/vector_sums.h"
 
 namespace vx {
 
@@ -48,52 +49,84 @@ void PulseTarget(std::span<const float> x, std::span<const float> y, std::span<f
   correlations.c1 = -2.0 * xy + 0.01;
 }
 
-void CodeCorrelations(std::span<const float> x, std::span<const float> y, std::span<const float> z,
-                      GainCorrelations& correlations) {
-  const std::array<float, 3> dots = Dots<3>({z, x, y}, {z, z, z});
-  correlations.c2 = dots[0] + 0.01;
-  correlations.c3 = -2.0 * (dots[1] + 0.01);
-  correlations.c4 = 2.0 * (dots[2] + 0.01);
+// x and y side by side, widened to double (exact): read by every candidate word's correlations.
+using TargetPairs = std::array<std::array<double, 2>, kHalfFrame>;
+
+VX_SUMS_SIDE_BY_SIDE void WidenTargetPairs(std::span<const float> x, std::span<const float> y,
+                                           TargetPairs& xy) {
+  for (size_t n = 0; n < x.size(); ++n) xy[n] = {x[n], y[n]};
+}
+
+// c2, c3 and c4 of the code vector's filtered form z: <z, z>, <x, z> and <y, z> summed as Dots
+// sums them, in double over the samples in increasing order and rounded to float, the last
+// two side by side. z is +0 before sample `first`: those samples' products would add zeros to
+// sums still at +0, and are left out.
+VX_SUMS_SIDE_BY_SIDE void CodeCorrelations(const TargetPairs& xy, std::span<const float> z,
+                                           size_t first, GainCorrelations& correlations) {
+  double zz = 0.0;
+  std::array<double, 2> xyz{};
+  for (size_t n = first; n < z.size(); ++n) {
+    const double zn = z[n];
+    zz += zn * zn;
+    for (size_t k = 0; k < 2; ++k) xyz[k] += xy[n][k] * zn;
+  }
+  correlations.c2 = static_cast<float>(zz) + 0.01;
+  correlations.c3 = -2.0 * (static_cast<float>(xyz[0]) + 0.01);
+  correlations.c4 = 2.0 * (static_cast<float>(xyz[1]) + 0.01);
+}
+
+// The count of zeros that lead the code vector c: its filtered form is +0 there, each output
+// a sum from +0 of zero products only.
+size_t LeadingZeros(std::span<const float> c) {
+  size_t n = 0;
+  while (n < c.size() && c[n] == 0.0f) ++n;
+  return n;
 }
 
 // A pulse word with what its gains are coded from.
 struct PulseChoice {
   int32_t word = 0;
-  GainCorrelations correlations;
   float g0 = 0.0f;  // the predicted code gain of its code vector
   SpeechGainChoice gains;
 };
 
 // Of the search's kCandidates best pulse words for the target x2 under h, the one whose quantised
 // gains leave the least weighted error (the first among equals): each word's code vector is
-// built by codeVector(word, c, z), c the code vector and z its filtered form, its code
-// correlations added to the pitch ones. c and z end holding the chosen word's vectors.
+// built by codeVector(word, c, z), c the code vector and z its filtered form, which returns
+// the count of zeros that lead c (and z); its code correlations are added to the pitch ones,
+// and the words' gains searched together. c and z end holding the chosen word's vectors.
 template <size_t kCandidates, typename CodeVector>
 PulseChoice ChoosePulseWord(std::span<const float> x, std::span<const float> y,
                             std::span<const float> x2, std::span<const float> h,
                             const GainCorrelations& pitchCorrelations, const GainHistory& history,
                             bool halfRate, CodeVector codeVector, std::span<float> c,
                             std::span<float> z) {
-  std::array<int32_t, kCandidates> candidates;
-  const size_t count = SearchPulses(x2, h, candidates);
-  std::array<float, kHalfFrame> cStore, zStore;
-  std::span<float> trialC(cStore.data(), c.size()), trialZ(zStore.data(), z.size());
-  PulseChoice best;
+  std::array<int32_t, kCandidates> words;
+  const size_t count = SearchPulses(x2, h, words);
+  std::array<std::array<float, kHalfFrame>, kCandidates> cStore, zStore;
+  std::array<GainCorrelations, kCandidates> correlations;
+  std::array<float, kCandidates> g0;
+  TargetPairs xy;
+  WidenTargetPairs(x, y, xy);
   for (size_t n = 0; n < count; ++n) {
-    PulseChoice trial;
-    trial.word = candidates[n];
-    codeVector(trial.word, trialC, trialZ);
-    trial.correlations = pitchCorrelations;
-    CodeCorrelations(x, y, trialZ, trial.correlations);
-    trial.g0 = PredictedGainFactor(trialC, history, halfRate);
-    trial.gains = QuantiseSpeechGains(trial.correlations, trial.g0, halfRate);
-    if (n == 0 || trial.gains.error < best.gains.error) {
-      best = trial;
-      std::copy(trialC.begin(), trialC.end(), c.begin());
-      std::copy(trialZ.begin(), trialZ.end(), z.begin());
-    }
+    std::span<float> trialC(cStore[n].data(), c.size()), trialZ(zStore[n].data(), z.size());
+    const size_t first = codeVector(words[n], trialC, trialZ);
+    correlations[n] = pitchCorrelations;
+    CodeCorrelations(xy, trialZ, first, correlations[n]);
+    g0[n] = PredictedGainFactor(trialC, history, halfRate);
   }
-  return best;
+  std::array<SpeechGainChoice, kCandidates> gains;
+  QuantiseSpeechGains(std::span(correlations).first(count), std::span(g0).first(count), halfRate,
+                      std::span(gains).first(count));
+  size_t best = 0;
+  for (size_t n = 1; n < count; ++n) {
+    if (gains[n].error < gains[best].error) best = n;
+  }
+  std::copy(cStore[best].begin(), cStore[best].begin() + static_cast<std::ptrdiff_t>(c.size()),
+            c.begin());
+  std::copy(zStore[best].begin(), zStore[best].begin() + static_cast<std::ptrdiff_t>(z.size()),
+            z.begin());
+  return {words[best], g0[best], gains[best]};
 }
 
 }  // namespace
@@ -339,7 +372,9 @@ void EncoderSession::EncodeFullRateSubframes(const std::array<WeightingTaps, 4>&
     auto codeVector = [&](int32_t word, std::span<float> pulses, std::span<float> filtered) {
       BuildPulseVector(word, pulses);
       ConvolvePulses(pulses, sharpened, filtered);
-      SharpenPulses(pulses, lag.t0, sharpeningGain_);
+      const size_t first = LeadingZeros(pulses);
+      SharpenPulses(pulses.subspan(first), lag.t0, sharpeningGain_);  // as at half rate
+      return first;
     };
     const PulseChoice pulses = ChoosePulseWord<kFullRatePulseWords>(
         x, y, x2, sharpened, correlations, gainHistory_, false, codeVector, c, z);
@@ -390,10 +425,17 @@ void EncoderSession::EncodeHalfRateSubframes(const std::array<WeightingTaps, 4>&
     GainCorrelations correlations;
     PulseTarget(x, y, x2, correlations);
     HalfRatePitchPrefilter(x2, lag, sharpeningGain_, rows);
+    // The sharpening adds earlier samples into later ones only, and filtering maps leading
+    // zeros to +0 outputs: only the rest of the vector, from its first pulse, is sharpened
+    // and filtered. Each sample after the zeros then leaves out zero terms at the end of its
+    // sum, which would not change it, and no sample before its first term is touched.
     auto codeVector = [&](int32_t word, std::span<float> pulses, std::span<float> filtered) {
       BuildPulseVector(word, pulses);
-      SharpenPulsesFractional(pulses, lag, sharpeningGain_, rows);
-      Convolve(pulses, h, filtered);
+      const size_t first = LeadingZeros(pulses);
+      SharpenPulsesFractional(pulses.subspan(first), lag, sharpeningGain_, rows);
+      std::fill(filtered.begin(), filtered.begin() + static_cast<std::ptrdiff_t>(first), 0.0f);
+      Convolve(pulses.subspan(first), h, filtered.subspan(first));
+      return first;
     };
     const PulseChoice pulses = ChoosePulseWord<kHalfRatePulseWords>(
         x, y, x2, h, correlations, gainHistory_, true, codeVector, c, z);

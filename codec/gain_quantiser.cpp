@@ -16,6 +16,33 @@ std::array<uint8_t, N> Inverse(const std::array<uint8_t, N>& map) {
   return inverse;
 }
 
+// std::min(a, b) by value: the smaller of a and b, a when neither is smaller.
+double Smaller(double a, double b) {
+  return b < a ? b : a;
+}
+
+// The sums of every pair of the two books, as the decoder forms them (in float): the pitch
+// gain and the code-gain factor of entry i of book A with entry j of book B.
+struct BookSums {
+  std::array<std::array<double, 16>, 8> pitch;
+  std::array<std::array<float, 16>, 8> code;
+};
+
+BookSums SumBooks(const std::array<GainPair, 8>& bookA, const std::array<GainPair, 16>& bookB) {
+  BookSums sums;
+  for (size_t i = 0; i < bookA.size(); ++i) {
+    for (size_t j = 0; j < bookB.size(); ++j) {
+      sums.pitch[i][j] = bookA[i].pitch + bookB[j].pitch;
+      sums.code[i][j] = bookA[i].code + bookB[j].code;
+    }
+  }
+  return sums;
+}
+
+// Formed once, at load time, from the constant books: no search sums a pair again.
+const BookSums kFullRateSums = SumBooks(kGainBookAFull, kGainBookBFull);
+const BookSums kHalfRateSums = SumBooks(kGainBookAHalf, kGainBookBHalf);
+
 }  // namespace
 
 const std::array<uint8_t, 8>& GainWordOfBookA() {
@@ -28,36 +55,67 @@ const std::array<uint8_t, 16>& GainWordOfBookB() {
   return map;
 }
 
-SpeechGainChoice QuantiseSpeechGains(const GainCorrelations& c, float g0, bool halfRate) {
-  // Every pair of the two books is scored on the subframe's weighted error, with the gains the
-  // decoder builds from it: the pair chosen is the one of least error, the lower indices
-  // among equals (book A first).
-  const std::array<GainPair, 8>& bookA = halfRate ? kGainBookAHalf : kGainBookAFull;
-  const std::array<GainPair, 16>& bookB = halfRate ? kGainBookBHalf : kGainBookBFull;
-  size_t bestA = 0, bestB = 0;
-  double bestError = 0.0;
-  for (size_t i = 0; i < bookA.size(); ++i) {
-    std::array<double, 16> errors;
-    for (size_t j = 0; j < bookB.size(); ++j) {
-      const double p = bookA[i].pitch + bookB[j].pitch;  // float sums, as the decoder's
-      const double q = g0 * (bookA[i].code + bookB[j].code);
-      errors[j] = q * (q * c.c2 + p * c.c4 + c.c3) + p * (p * c.c0 + c.c1);
+namespace {
+
+// The gain words of kWords code vectors that share c0 and c1 (those of c[0]): every pair of the
+// two books is scored on each vector's weighted error, with the gains the decoder builds from
+// it, and the pair chosen is the one of least error, the lower indices among equals (book A
+// first). The pitch part p (p c0 + c1) of a pair's error is formed once for all the vectors.
+template <size_t kWords>
+void ChooseGainWords(const BookSums& sums, const GainCorrelations* c, const float* g0,
+                     SpeechGainChoice* choices) {
+  std::array<size_t, kWords> bestA{}, bestB{};
+  std::array<double, kWords> bestError{};
+  for (size_t i = 0; i < sums.pitch.size(); ++i) {
+    std::array<double, 16> pitchPart;
+    for (size_t j = 0; j < pitchPart.size(); ++j) {
+      const double p = sums.pitch[i][j];
+      pitchPart[j] = p * (p * c[0].c0 + c[0].c1);
     }
-    // The row's least error, two lanes side by side and then across them; its first entry
-    // is looked up only when it beats the rows before.
-    std::array<double, 2> lanes = {errors[0], errors[1]};
-    for (size_t j = 2; j < errors.size(); j += 2) {
-      for (size_t lane = 0; lane < 2; ++lane) lanes[lane] = std::min(lanes[lane], errors[j + lane]);
-    }
-    const double rowBest = std::min(lanes[0], lanes[1]);
-    if (i == 0 || rowBest < bestError) {
-      bestError = rowBest;
-      bestA = i;
-      bestB = 0;
-      while (bestB + 1 < errors.size() && errors[bestB] != rowBest) ++bestB;
+    for (size_t n = 0; n < kWords; ++n) {
+      std::array<double, 16> errors;
+      for (size_t j = 0; j < errors.size(); ++j) {
+        const double p = sums.pitch[i][j];
+        const double q = g0[n] * sums.code[i][j];
+        errors[j] = q * (q * c[n].c2 + p * c[n].c4 + c[n].c3) + pitchPart[j];
+      }
+      // The row's least error, four lanes side by side (two vectors the compiler forms, where
+      // two lanes stayed scalar) and then across them; its first entry is looked up only when
+      // it beats the rows before.
+      std::array<double, 4> lanes = {errors[0], errors[1], errors[2], errors[3]};
+      for (size_t j = 4; j < errors.size(); j += 4) {
+        for (size_t lane = 0; lane < 4; ++lane)
+          lanes[lane] = Smaller(lanes[lane], errors[j + lane]);
+      }
+      const double rowBest = Smaller(Smaller(lanes[0], lanes[1]), Smaller(lanes[2], lanes[3]));
+      if (i == 0 || rowBest < bestError[n]) {
+        bestError[n] = rowBest;
+        bestA[n] = i;
+        size_t j = 0;
+        while (j + 1 < errors.size() && errors[j] != rowBest) ++j;
+        bestB[n] = j;
+      }
     }
   }
-  return {GainWordOfBookA()[bestA] * 16 + GainWordOfBookB()[bestB], bestError};
+  for (size_t n = 0; n < kWords; ++n)
+    choices[n] = {GainWordOfBookA()[bestA[n]] * 16 + GainWordOfBookB()[bestB[n]], bestError[n]};
+}
+
+}  // namespace
+
+SpeechGainChoice QuantiseSpeechGains(const GainCorrelations& c, float g0, bool halfRate) {
+  SpeechGainChoice choice;
+  ChooseGainWords<1>(halfRate ? kHalfRateSums : kFullRateSums, &c, &g0, &choice);
+  return choice;
+}
+
+void QuantiseSpeechGains(std::span<const GainCorrelations> c, std::span<const float> g0,
+                         bool halfRate, std::span<SpeechGainChoice> choices) {
+  const BookSums& sums = halfRate ? kHalfRateSums : kFullRateSums;
+  // Three vectors at a time (the encoder's half-rate candidates), then what is left.
+  size_t n = 0;
+  for (; n + 3 <= c.size(); n += 3) ChooseGainWords<3>(sums, &c[n], &g0[n], &choices[n]);
+  for (; n < c.size(); ++n) ChooseGainWords<1>(sums, &c[n], &g0[n], &choices[n]);
 }
 
 int32_t QuantiseNoiseGain(double c2, double c5, float g0) {

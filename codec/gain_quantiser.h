@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 // Joint quantisation of the pitch gain and the code gain against two small codebooks (the
 // code gain relative to its prediction from past energies), every pair scored on the
@@ -33,6 +34,13 @@ struct SpeechGainChoice {
 // The gain word of a speech subframe, g0 being the predicted code gain of its code vector;
 // half-rate subframes use the half-rate books.
 SpeechGainChoice QuantiseSpeechGains(const GainCorrelations& c, float g0, bool halfRate);
+
+// The gain words of several code vectors searched against the same adaptive vector, whose
+// correlations c share c0 and c1 (those of c[0] are used): choices[n] is
+// QuantiseSpeechGains(c[n], g0[n], halfRate), the work that does not depend on the code vector
+// done once. g0 and choices hold c.size() entries.
+void QuantiseSpeechGains(std::span<const GainCorrelations> c, std::span<const float> g0,
+                         bool halfRate, std::span<SpeechGainChoice> choices);
 
 // The 4-bit noise-gain word: the level whose code gain lambda g0 brings the filtered noise
 // energy (lambda g0)^2 c2 nearest to 0.64 of the target energy c5, overshooting costing

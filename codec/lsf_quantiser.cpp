@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <limits>
-#include <optional>
 
 namespace vx {
 
@@ -84,8 +83,11 @@ size_t NearestStage2(const WideBooks& wide, const LsfVector& remainder, const Ls
   std::array<double, kLsfStage2Size> errors;
 #pragma GCC unroll 16  // whole: the count of entries is fixed
   for (size_t i = 0; i < errors.size(); ++i) {
-    double sum = 0.0;
-    for (size_t k = 0; k < count; ++k) {
+    // The sum starts at its first term, not at +0 plus it: the same value, a square weighted
+    // by at least 1 never being -0.
+    const double d0 = r[0] - wide.stage2[first][i];
+    double sum = weight[0] * d0 * d0;
+    for (size_t k = 1; k < count; ++k) {
       const double d = r[k] - wide.stage2[first + k][i];
       sum += weight[k] * d * d;
     }
@@ -110,46 +112,82 @@ size_t NearestStage2(const WideBooks& wide, const LsfVector& remainder, const Ls
                           : NearestStage2<3>(wide, remainder, w, split.first, error);
 }
 
-// Completes stage-1 row `first` with the nearest stage-2 part of each split; `error` gets the
-// weighted error that remains over all coefficients. The splits' errors are at least +0, so the
-// sum never falls as it grows: once it reaches `bound` (when given) the row cannot beat a start
-// of error `bound`, and the search stops there, incomplete, with `error` at least `bound`.
+// The most splits of a second stage (full rate: five pairs of LSFs).
+constexpr size_t kMaxSplits = 5;
+using SplitErrors = std::array<double, kMaxSplits>;
+using SplitOrder = std::array<size_t, kMaxSplits>;
+
+size_t SplitCount(FrameType type, const LsfCodebooks& books) {
+  switch (type) {
+    case FrameType::kFullRate:
+      return std::min(books.stage2Pairs.size(), kMaxSplits);
+    case FrameType::kHalfRate:
+      return kHalfSplits.size();
+    default:
+      return 0;
+  }
+}
+
+// Completes stage-1 row `first` with the nearest stage-2 part of each split, searching the
+// splits in `order`; `error` gets the weighted error that remains over all coefficients, the
+// splits' errors (in `splitErrors`) summed in split order. The splits' errors are at least +0,
+// so a sum of some of them in split order is at most that of all, rounding included: once
+// the sum of those searched reaches `bound` (+infinity for none) the row cannot beat a start of
+// error `bound`, and the search stops there, incomplete, with `error` at least `bound`.
 Candidate CompleteStages(const LsfVector& target, const LsfVector& w, FrameType type,
                          const LsfCodebooks& books, const WideBooks& wide, size_t first,
-                         std::optional<double> bound, double& error) {
+                         const SplitOrder& order, double bound, double& error,
+                         SplitErrors& splitErrors) {
   Candidate best;
   best.code = books.stage1[first];
+  if (type == FrameType::kNoise) {
+    error = WeightedError(w, target, best.code, 0, kLpcOrder);
+    best.fields = static_cast<uint32_t>(first);
+    return best;
+  }
   LsfVector remainder;
   for (size_t k = 0; k < kLpcOrder; ++k) remainder[k] = target[k] - best.code[k];
 
-  if (type == FrameType::kFullRate) {
-    error = 0.0;
-    best.fields = static_cast<uint32_t>(first) << 20;
-    for (size_t s = 0; s < books.stage2Pairs.size(); ++s) {
-      double chosenError = 0.0;
+  const bool fullRate = type == FrameType::kFullRate;
+  const size_t splits =
+      fullRate ? std::min(books.stage2Pairs.size(), kMaxSplits) : kHalfSplits.size();
+  best.fields = static_cast<uint32_t>(first) << (fullRate ? 20 : 16);
+  std::array<bool, kMaxSplits> searched{};
+  double running = 0.0;
+  const double nearBound = bound * (1.0 - 1e-12);
+  for (size_t step = 0; step < splits; ++step) {
+    const size_t s = order[step];
+    double chosenError = 0.0;
+    if (fullRate) {
       const size_t chosen = NearestStage2(wide, remainder, w, {2 * s, 2}, chosenError);
       best.code[2 * s] += books.stage2Pairs[s][chosen][0];
       best.code[2 * s + 1] += books.stage2Pairs[s][chosen][1];
       best.fields |= static_cast<uint32_t>(chosen) << (16 - 4 * s);
-      error += chosenError;
-      if (bound && error >= *bound) break;
-    }
-  } else if (type == FrameType::kHalfRate) {
-    error = 0.0;
-    best.fields = static_cast<uint32_t>(first) << 16;
-    for (size_t s = 0; s < kHalfSplits.size(); ++s) {
-      double chosenError = 0.0;
+    } else {
       const size_t chosen = NearestStage2(wide, remainder, w, kHalfSplits[s], chosenError);
       for (size_t k = kHalfSplits[s].first; k < kHalfSplits[s].first + kHalfSplits[s].count; ++k)
         best.code[k] += books.stage2Matrix[chosen][k];
       best.fields |= static_cast<uint32_t>(chosen) << (12 - 4 * s);
-      error += chosenError;
-      if (bound && error >= *bound) break;
     }
-  } else {
-    error = WeightedError(w, target, best.code, 0, kLpcOrder);
-    best.fields = static_cast<uint32_t>(first);
+    splitErrors[s] = chosenError;
+    searched[s] = true;
+    // The sum in split order is formed only where it could reach the bound: a sum of the same
+    // few terms in search order lies within a few parts in 10^16 of it. (Not forming it only
+    // lets a row run on to its full error, which then cannot win either.)
+    running += chosenError;
+    if (step + 1 < splits && running >= nearBound) {
+      double partial = 0.0;
+      for (size_t t = 0; t < splits; ++t) {
+        if (searched[t]) partial += splitErrors[t];
+      }
+      if (partial >= bound) {
+        error = partial;
+        return best;
+      }
+    }
   }
+  error = 0.0;
+  for (size_t t = 0; t < splits; ++t) error += splitErrors[t];
   return best;
 }
 
@@ -185,15 +223,25 @@ Candidate SearchStages(const LsfVector& target, const LsfVector& w, FrameType ty
     rows[at] = i;
     rowErrors[at] = error;
   }
+  // A row's splits are searched in the order of the errors they left in the best complete row
+  // so far, largest first: an incomplete sum then reaches that row's error soonest. The order
+  // changes where a row stops, never the word found.
+  SplitOrder order = {0, 1, 2, 3, 4};
+  SplitErrors splitErrors{};
   Candidate best;
   double bestError = 0.0;
   for (size_t r = 0; r < kept; ++r) {
     double error = 0.0;
-    const std::optional<double> bound = r == 0 ? std::nullopt : std::optional(bestError);
-    const Candidate candidate = CompleteStages(target, w, type, books, wide, rows[r], bound, error);
+    const double bound = r == 0 ? std::numeric_limits<double>::infinity() : bestError;
+    const Candidate candidate =
+        CompleteStages(target, w, type, books, wide, rows[r], order, bound, error, splitErrors);
     if (r == 0 || error < bestError) {
       best = candidate;
       bestError = error;
+      for (size_t i = 1; i < SplitCount(type, books); ++i) {
+        for (size_t at = i; at > 0 && splitErrors[order[at]] > splitErrors[order[at - 1]]; --at)
+          std::swap(order[at], order[at - 1]);
+      }
     }
   }
   return best;

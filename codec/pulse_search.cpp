@@ -24,6 +24,11 @@ constexpr float kSmallestCorrelation = 0.00001f;
 // Below the energy of any combination with a pulse; the empty combination's 0 is raised to it.
 constexpr float kSmallestEnergy = 1e-30f;
 
+// Phi(p, q), Phi(p, q + 1), Phi(p + 1, q), Phi(p + 1, q + 1) of pulses at p and q.
+struct PhiQuad {
+  double pq, pq1, p1q, p1q1;
+};
+
 // Phi(i, j) = sum_{n=max(i,j)..L-1} h[n-i] h[n-j], read from prefix sums over the diagonal
 // |i - j|: Phi(i, j) = sum_{k=0..L-1-max(i,j)} h[k] h[k + |i - j|]. Terms with
 // k + |i - j| >= T, T the taps of h kept, are zero: a diagonal's prefix sums stop growing at
@@ -68,6 +73,20 @@ class PulseCorrelations {
     if (delta >= diagonals_) return 0.0;
     return prefix_[std::min(length_ - 1 - last, taps_ - 1 - delta)][delta];
   }
+  // Phi(p, q), Phi(p, q + 1), Phi(p + 1, q), Phi(p + 1, q + 1) of pulses at p <= q.
+  [[gnu::always_inline]] PhiQuad Ordered(size_t p, size_t q) const {
+    const size_t delta = q - p;
+    if (taps_ >= length_) {
+      // h spans the subframe: a pair's prefix ends at its later sample (never past its
+      // diagonal's last term), and the quad's values lie side by side in two rows.
+      const double* later = &prefix_[length_ - 1 - q][delta];
+      const double* next = &prefix_[length_ - 2 - q][delta];
+      return {later[0], next[1], delta > 0 ? later[-1] : next[1], next[0]};
+    }
+    if (delta > diagonals_) return {0.0, 0.0, 0.0, 0.0};  // all four beyond h
+    const double pq1 = At(q + 1, delta + 1);
+    return {At(q, delta), pq1, delta > 0 ? At(q, delta - 1) : pq1, At(q + 1, delta)};
+  }
 
  private:
   static constexpr size_t kBlock = 8;
@@ -81,29 +100,27 @@ class PulseCorrelations {
 
 // A signed shaped pulse at samples p and p + 1.
 struct Pulse {
-  size_t position = 0;  // sample p
-  size_t slot = 0;      // rank of p among the track's kept positions
-  int index = 0;        // position index in the track's list
-  int shape = 0;
-  bool negative = false;
-  double u = 0.0, v = 0.0;  // sign * shape samples
-  double gain = 0.0;        // |a|, its correlation with d
-  double score = 0.0;       // a^2 / (s0^2 + s1^2)
-  double energy = 0.0;      // its own energy under Phi
+  size_t position;  // sample p
+  size_t slot;      // rank of p among the track's kept positions
+  int index;        // position index in the track's list
+  int shape;
+  bool negative;
+  double u, v;    // sign * shape samples
+  double gain;    // |a|, its correlation with d
+  double energy;  // its own energy under Phi
 };
 
-// Phi(p, q), Phi(p, q + 1), Phi(p + 1, q), Phi(p + 1, q + 1) of pulses at p and q.
-struct PhiQuad {
-  double pq, pq1, p1q, p1q1;
-};
+// std::max(a, b) by value: the larger of a and b, a when neither is larger.
+float Larger(float a, float b) {
+  return a < b ? b : a;
+}
 
-PhiQuad Quad(const PulseCorrelations& phi, size_t p, size_t q) {
+// Inlined at each use: the quads are read in loops over a few positions.
+[[gnu::always_inline]] inline PhiQuad Quad(const PulseCorrelations& phi, size_t p, size_t q) {
   // Phi is symmetric: the quad of a later p is that of q and p, its cross terms swapped.
   const bool swapped = p > q;
   if (swapped) std::swap(p, q);
-  const size_t delta = q - p;
-  const double pq1 = phi.At(q + 1, delta + 1);
-  PhiQuad f = {phi.At(q, delta), pq1, delta > 0 ? phi.At(q, delta - 1) : pq1, phi.At(q + 1, delta)};
+  PhiQuad f = phi.Ordered(p, q);
   if (swapped) std::swap(f.pq1, f.p1q);
   return f;
 }
@@ -115,12 +132,12 @@ double Cross(const PhiQuad& f, const Pulse& a, const Pulse& b) {
 
 // A track's kept pairs, best score first, and the positions they lie at (by slot).
 struct TrackPairs {
-  std::array<Pulse, kKeptPairs> pulses{};
-  std::array<size_t, kKeptPositions> positions{};
+  std::array<Pulse, kKeptPairs> pulses;
+  std::array<size_t, kKeptPositions> positions;
 };
 
-TrackPairs PreselectTrack(size_t track, const PulseTrack& list, std::span<const float> d,
-                          const PulseCorrelations& phi) {
+void PreselectTrack(size_t track, const PulseTrack& list, std::span<const float> d,
+                    const PulseCorrelations& phi, TrackPairs& candidates) {
   // The three positions of largest |d[p]| + |d[p+1]|, earlier list entries first on ties.
   std::array<int, kKeptPositions> kept{};
   std::array<float, kKeptPositions> keptValue{};
@@ -128,57 +145,66 @@ TrackPairs PreselectTrack(size_t track, const PulseTrack& list, std::span<const 
   for (int i = 0; i < list.count; ++i) {
     const size_t p = list.positions[static_cast<size_t>(i)];
     const float value = std::fabs(d[p]) + std::fabs(d[p + 1]);
-    size_t at = keptCount;
-    while (at > 0 && value > keptValue[at - 1]) --at;
-    if (at >= kKeptPositions) continue;
-    for (size_t k = std::min(keptCount, kKeptPositions - 1); k > at; --k) {
-      kept[k] = kept[k - 1];
-      keptValue[k] = keptValue[k - 1];
+    if (keptCount == kKeptPositions && !(value > keptValue[kKeptPositions - 1])) continue;
+    size_t at = keptCount < kKeptPositions ? keptCount++ : kKeptPositions - 1;
+    for (; at > 0 && value > keptValue[at - 1]; --at) {
+      kept[at] = kept[at - 1];
+      keptValue[at] = keptValue[at - 1];
     }
     kept[at] = i;
     keptValue[at] = value;
-    keptCount = std::min(keptCount + 1, kKeptPositions);
   }
 
+  // Every signed shape at the kept positions, by position and shape; the kKeptPairs of best
+  // score are kept in order of score (the earlier among equals), and only they are completed.
+  struct Scored {   // 16 bytes: moved whole as the kept ones shift down
+    double score;   // a^2 / (s0^2 + s1^2)
+    float a;        // the shape's correlation with d
+    uint32_t pair;  // slot * kPulseShapeCount + shape
+  };
   const auto& weights = PulseShapeEnergies()[track];
-  // Every signed shape at the kept positions, then the kKeptPairs of best score (the earlier
-  // among equals), ranked by index so that only the kept pulses are copied.
-  std::array<Pulse, kKeptPositions * kPulseShapeCount> all;
+  std::array<Scored, kKeptPairs> best;
   size_t count = 0;
-  TrackPairs candidates{};
   for (size_t k = 0; k < keptCount; ++k) {
     const int index = kept[k];
     const size_t p = list.positions[static_cast<size_t>(index)];
     candidates.positions[k] = p;
-    const PhiQuad own = Quad(phi, p, p);  // shared by the position's shapes
     for (int s = 0; s < kPulseShapeCount; ++s) {
       const PulseShape& shape = kPulseShapes[track][static_cast<size_t>(s)];
       float a = shape.first * d[p] + shape.second * d[p + 1];
       if (std::fabs(a) < kSmallestCorrelation) a = kSmallestCorrelation;
       // The last position with shape 3 and a negative sign is the no-pulse code.
       if (index == list.count - 1 && s == 3 && a < 0.0f) continue;
-      Pulse& pulse = all[count++];
-      pulse.position = p;
-      pulse.slot = k;
-      pulse.index = index;
-      pulse.shape = s;
-      pulse.negative = a < 0.0f;
-      const double sign = pulse.negative ? -1.0 : 1.0;
-      pulse.u = sign * shape.first;
-      pulse.v = sign * shape.second;
-      pulse.gain = std::fabs(a);
-      pulse.score = static_cast<double>(a) * a * weights[static_cast<size_t>(s)];
-      pulse.energy = Cross(own, pulse, pulse);
+      const double score = static_cast<double>(a) * a * weights[static_cast<size_t>(s)];
+      if (count == kKeptPairs && !(score > best[kKeptPairs - 1].score)) continue;
+      size_t at = count < kKeptPairs ? count++ : kKeptPairs - 1;
+      for (; at > 0 && score > best[at - 1].score; --at) best[at] = best[at - 1];
+      best[at] = {score, a, static_cast<uint32_t>(k * kPulseShapeCount + static_cast<size_t>(s))};
     }
   }
-  std::array<size_t, kKeptPositions * kPulseShapeCount> rank;
+  for (size_t k = keptCount; k < kKeptPositions; ++k) candidates.positions[k] = 0;
+
+  std::array<PhiQuad, kKeptPositions> own;  // shared by a position's shapes
+  for (size_t k = 0; k < keptCount; ++k)
+    own[k] = Quad(phi, candidates.positions[k], candidates.positions[k]);
   for (size_t i = 0; i < count; ++i) {
-    size_t at = i;
-    for (; at > 0 && all[i].score > all[rank[at - 1]].score; --at) rank[at] = rank[at - 1];
-    rank[at] = i;
+    const Scored& chosen = best[i];
+    const size_t slot = chosen.pair / kPulseShapeCount;
+    const int s = static_cast<int>(chosen.pair % kPulseShapeCount);
+    const PulseShape& shape = kPulseShapes[track][static_cast<size_t>(s)];
+    Pulse& pulse = candidates.pulses[i];
+    pulse.position = candidates.positions[slot];
+    pulse.slot = slot;
+    pulse.index = kept[slot];
+    pulse.shape = s;
+    pulse.negative = chosen.a < 0.0f;
+    const double sign = pulse.negative ? -1.0 : 1.0;
+    pulse.u = sign * shape.first;
+    pulse.v = sign * shape.second;
+    pulse.gain = std::fabs(chosen.a);
+    pulse.energy = Cross(own[slot], pulse, pulse);
   }
-  for (size_t i = 0; i < std::min(count, kKeptPairs); ++i) candidates.pulses[i] = all[rank[i]];
-  return candidates;
+  for (size_t i = count; i < kKeptPairs; ++i) candidates.pulses[i] = Pulse{};
 }
 
 }  // namespace
@@ -192,7 +218,7 @@ size_t SearchPulses(std::span<const float> x, std::span<const float> h, std::spa
   const PulseCorrelations phi(h, length);
 
   std::array<TrackPairs, kPulseTrackCount> pairs;
-  for (size_t t = 0; t < kPulseTrackCount; ++t) pairs[t] = PreselectTrack(t, tracks[t], d, phi);
+  for (size_t t = 0; t < kPulseTrackCount; ++t) PreselectTrack(t, tracks[t], d, phi, pairs[t]);
 
   // Every combination of a kept pair or no pulse on each track, at least one pulse, scored
   // jointly by gain^2 / energy. Entries kKeptPairs and on of a track stand for no pulse: no
@@ -200,8 +226,9 @@ size_t SearchPulses(std::span<const float> x, std::span<const float> h, std::spa
   // never win, being no better than it).
   constexpr size_t kChoices = (kKeptPairs + 4) / 4 * 4;
   using Row = std::array<float, kChoices>;
-  std::array<Row, kPulseTrackCount> gain{}, energy{};
+  std::array<Row, kPulseTrackCount> gain, energy;
   for (size_t t = 0; t < kPulseTrackCount; ++t) {
+    for (size_t i = kKeptPairs; i < kChoices; ++i) gain[t][i] = energy[t][i] = 0.0f;
     for (size_t i = 0; i < kKeptPairs; ++i) {
       gain[t][i] = static_cast<float>(pairs[t].pulses[i].gain);
       energy[t][i] = static_cast<float>(pairs[t].pulses[i].energy);
@@ -210,7 +237,7 @@ size_t SearchPulses(std::span<const float> x, std::span<const float> h, std::spa
   // Twice the cross energies of the kept pairs of tracks a and b, the Phi values of each pair
   // of their positions looked up once: a track's kept pairs share their positions.
   using CrossTable = std::array<Row, kChoices>;
-  auto crossTable = [&](const TrackPairs& a, const TrackPairs& b) {
+  auto crossTable = [&](const TrackPairs& a, const TrackPairs& b, CrossTable& cross) {
     std::array<std::array<PhiQuad, kKeptPositions>, kKeptPositions> quads;
     for (size_t p = 0; p < kKeptPositions; ++p) {
       for (size_t q = 0; q < kKeptPositions; ++q)
@@ -218,8 +245,10 @@ size_t SearchPulses(std::span<const float> x, std::span<const float> h, std::spa
     }
     // Twice <a_i * h, b_j * h> = u_i (u_j pq + v_j pq1) + v_i (u_j p1q + v_j p1q1): the
     // brackets by position of a and pair of b first, then each pair of a against all of b.
-    std::array<std::array<Row, kKeptPositions>, 2> bracket{};
+    // Only the entries that stand for no pulse are cleared; the rest are all written.
+    std::array<std::array<Row, kKeptPositions>, 2> bracket;
     for (size_t p = 0; p < kKeptPositions; ++p) {
+      for (size_t j = kKeptPairs; j < kChoices; ++j) bracket[0][p][j] = bracket[1][p][j] = 0.0f;
       for (size_t j = 0; j < kKeptPairs; ++j) {
         const Pulse& pb = b.pulses[j];
         const PhiQuad& f = quads[p][pb.slot];
@@ -227,7 +256,7 @@ size_t SearchPulses(std::span<const float> x, std::span<const float> h, std::spa
         bracket[1][p][j] = static_cast<float>(2.0 * (pb.u * f.p1q + pb.v * f.p1q1));
       }
     }
-    CrossTable cross{};
+    for (size_t i = kKeptPairs; i < kChoices; ++i) cross[i].fill(0.0f);
     for (size_t i = 0; i < kKeptPairs; ++i) {
       const Pulse& pa = a.pulses[i];
       const float u = static_cast<float>(pa.u), v = static_cast<float>(pa.v);
@@ -235,11 +264,11 @@ size_t SearchPulses(std::span<const float> x, std::span<const float> h, std::spa
       const Row& second = bracket[1][pa.slot];
       for (size_t j = 0; j < kChoices; ++j) cross[i][j] = u * first[j] + v * second[j];
     }
-    return cross;
   };
-  const CrossTable cross01 = crossTable(pairs[0], pairs[1]);
-  const CrossTable cross02 = crossTable(pairs[0], pairs[2]);
-  const CrossTable cross12 = crossTable(pairs[1], pairs[2]);
+  CrossTable cross01, cross02, cross12;
+  crossTable(pairs[0], pairs[1], cross01);
+  crossTable(pairs[0], pairs[2], cross02);
+  crossTable(pairs[1], pairs[2], cross12);
 
   // The best combinations by ratio, best first. The ratios of a row (i, j) are formed side by
   // side and its entries looked at only when the row's best would be kept; the earlier
@@ -249,7 +278,7 @@ size_t SearchPulses(std::span<const float> x, std::span<const float> h, std::spa
   std::array<std::array<size_t, kPulseTrackCount>, kMaxPulseWords> choices;
   std::array<float, kMaxPulseWords> keptRatios;
   size_t kept = 0;
-  auto lowestKept = [&] { return kept < wanted ? 0.0f : keptRatios[wanted - 1]; };
+  float lowest = 0.0f;  // a ratio must exceed it to be kept
   for (size_t i = 0; i <= kKeptPairs; ++i) {
     for (size_t j = 0; j <= kKeptPairs; ++j) {
       const float gainIJ = gain[0][i] + gain[1][j];
@@ -258,20 +287,19 @@ size_t SearchPulses(std::span<const float> x, std::span<const float> h, std::spa
       for (size_t k = 0; k < kChoices; ++k) {
         const float g = gainIJ + gain[2][k];
         const float e = energyIJ + energy[2][k] + cross02[i][k] + cross12[j][k];
-        ratios[k] = g * g / std::max(e, kSmallestEnergy);
+        ratios[k] = g * g / Larger(e, kSmallestEnergy);
       }
       // The row's largest ratio: four lanes side by side, then across them.
       std::array<float, 4> lanes;
       for (size_t lane = 0; lane < 4; ++lane) lanes[lane] = ratios[lane];
       for (size_t k = 4; k < kChoices; k += 4) {
-        for (size_t lane = 0; lane < 4; ++lane)
-          lanes[lane] = std::max(lanes[lane], ratios[k + lane]);
+        for (size_t lane = 0; lane < 4; ++lane) lanes[lane] = Larger(lanes[lane], ratios[k + lane]);
       }
-      const float rowBest = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
-      if (!(rowBest > lowestKept())) continue;
+      const float rowBest = Larger(Larger(lanes[0], lanes[1]), Larger(lanes[2], lanes[3]));
+      if (!(rowBest > lowest)) continue;
       for (size_t k = 0; k <= kKeptPairs; ++k) {
         const float ratio = ratios[k];
-        if (!(ratio > lowestKept())) continue;
+        if (!(ratio > lowest)) continue;
         size_t at = kept < wanted ? kept++ : wanted - 1;
         for (; at > 0 && ratio > keptRatios[at - 1]; --at) {
           keptRatios[at] = keptRatios[at - 1];
@@ -279,6 +307,7 @@ size_t SearchPulses(std::span<const float> x, std::span<const float> h, std::spa
         }
         keptRatios[at] = ratio;
         choices[at] = {i, j, k};
+        if (kept == wanted) lowest = keptRatios[wanted - 1];
       }
     }
   }

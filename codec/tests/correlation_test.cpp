@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <span>
 #include <vector>
 
 namespace vx {
@@ -50,6 +53,40 @@ TEST(FirFilterTest, EqualsOneOutputAtATimeWhereverTheOutputLies) {
         ASSERT_EQ(buffer[i], expected[i])
             << "monic " << monic << ", " << c.taps << " taps, " << c.length << " outputs at offset "
             << c.offset << ": sample " << i;
+      }
+    }
+  }
+}
+
+// A vector that starts with zeros (of either sign) convolves to +0 there and, after them, to
+// the convolution of the rest alone, bit for bit: the encoder filters only the rest of a code
+// vector. Leads shorter and longer than h, none, and the whole vector.
+TEST(ConvolveTest, LeadingZerosLeaveTheRestAsItsOwnConvolution) {
+  struct Case {
+    size_t length, taps, zeros;
+  };
+  const Case cases[] = {{80, 6, 0},  {80, 6, 3},   {80, 6, 17}, {80, 40, 25},
+                        {40, 40, 9}, {40, 40, 39}, {80, 6, 80}, {40, 6, 35}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << c.length << " samples, " << c.taps << " taps, " << c.zeros << " zeros");
+    std::vector<float> h(c.taps), code(c.length);
+    for (size_t k = 0; k < c.taps; ++k) h[k] = std::cos(0.7f * static_cast<float>(k)) - 0.3f;
+    for (size_t n = 0; n < c.length; ++n) {
+      code[n] = n < c.zeros ? (n % 2 == 0 ? 0.0f : -0.0f)
+                            : std::sin(0.9f * static_cast<float>(n)) * 3.0f - 1.0f;
+    }
+    std::vector<float> whole(c.length), rest(c.length, 1.0f);
+    Convolve(code, h, whole);
+    Convolve(std::span<const float>(code).subspan(c.zeros), h,
+             std::span<float>(rest).subspan(c.zeros));
+    for (size_t n = 0; n < c.length; ++n) {
+      if (n < c.zeros) {
+        EXPECT_EQ(whole[n], 0.0f) << "sample " << n;
+        EXPECT_FALSE(std::signbit(whole[n])) << "sample " << n;
+      } else {
+        EXPECT_EQ(std::bit_cast<uint32_t>(whole[n]), std::bit_cast<uint32_t>(rest[n]))
+            << "sample " << n;
       }
     }
   }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <vector>
 
 #include "codec/gains.h"
 
@@ -89,6 +91,38 @@ TEST(SpeechGainSearchTest, ChoosesTheWordOfLeastErrorAmongAll) {
         for (int32_t other = 0; other < 128; ++other)
           EXPECT_LE(chosen, ErrorOfWord(s, other, c.g0, halfRate) * (1.0 + 1e-9) + 1e-9)
               << "word " << word << " loses to " << other;
+      }
+    }
+  }
+}
+
+// Code vectors searched together against one adaptive vector get, bit for bit, the words and
+// errors each gets alone: any count of vectors (the encoder's three, fewer, and more, which
+// take groups of three and then single vectors), both rates.
+TEST(SpeechGainSearchTest, SeveralCodeVectorsGetWhatEachGetsAlone) {
+  Lcg random(11);
+  for (const bool halfRate : {false, true}) {
+    for (size_t count : {1u, 2u, 3u, 4u, 7u}) {
+      SCOPED_TRACE(::testing::Message() << "half " << halfRate << ", " << count << " vectors");
+      Subframe s;
+      for (size_t n = 0; n < s.x.size(); ++n) {
+        s.x[n] = random.Next();
+        s.y[n] = 0.7f * s.x[n] + 0.3f * random.Next();
+      }
+      std::vector<GainCorrelations> correlations;
+      std::vector<float> g0;
+      for (size_t v = 0; v < count; ++v) {
+        for (size_t n = 0; n < s.z.size(); ++n) s.z[n] = random.Next();
+        correlations.push_back(Correlations(s));
+        g0.push_back(0.5f + static_cast<float>(v) * 0.4f);
+      }
+      std::vector<SpeechGainChoice> together(count);
+      QuantiseSpeechGains(correlations, g0, halfRate, together);
+      for (size_t v = 0; v < count; ++v) {
+        const SpeechGainChoice alone = QuantiseSpeechGains(correlations[v], g0[v], halfRate);
+        EXPECT_EQ(together[v].word, alone.word) << "vector " << v;
+        EXPECT_EQ(std::bit_cast<uint64_t>(together[v].error), std::bit_cast<uint64_t>(alone.error))
+            << "vector " << v;
       }
     }
   }

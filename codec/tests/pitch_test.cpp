@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <span>
 #include <vector>
 
 #include "codec/derived_tables.h"
@@ -209,6 +212,33 @@ TEST(SharpeningTest, FractionalSharpeningUsesTheMirroredRow) {
   SharpenPulsesFractional(e, {40, 0}, 0.7f, rows);
   SharpenPulses(f, 40, 0.7f);
   EXPECT_EQ(e, f);
+}
+
+// A pulse vector that starts with zeros sharpens, bit for bit, as its rest alone does, the
+// zeros left at +0: the encoder sharpens only the rest of its candidate code vectors. Whole
+// and fractional delays, delays shorter than the lead and longer than the vector, no lead.
+TEST(SharpeningTest, LeadingZerosLeaveTheRestAsItsOwnSharpening) {
+  struct Case {
+    PitchLag lag;
+    size_t zeros;
+  };
+  const Case cases[] = {{{30, 1}, 20}, {{30, -1}, 7}, {{21, 2}, 50}, {{40, 0}, 12},
+                        {{19, 1}, 0},  {{90, 1}, 33}, {{25, 0}, 79}};
+  const PitchInterpolationTable& rows = kPitchInterpolationVersion2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << "delay " << c.lag.t0 << " " << c.lag.frac << ", " << c.zeros << " zeros");
+    std::vector<float> whole(80, 0.0f);
+    for (size_t n = c.zeros; n < whole.size(); n += 7) whole[n] = n % 2 == 0 ? 1.5f : -0.75f;
+    std::vector<float> rest = whole;
+    SharpenPulsesFractional(whole, c.lag, 0.6f, rows);
+    SharpenPulsesFractional(std::span<float>(rest).subspan(c.zeros), c.lag, 0.6f, rows);
+    for (size_t n = 0; n < whole.size(); ++n) {
+      EXPECT_EQ(std::bit_cast<uint32_t>(whole[n]), std::bit_cast<uint32_t>(rest[n]))
+          << "sample " << n;
+    }
+    for (size_t n = 0; n < c.zeros; ++n) EXPECT_EQ(std::bit_cast<uint32_t>(whole[n]), 0u);
+  }
 }
 
 }  // namespace

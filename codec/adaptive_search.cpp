@@ -125,6 +125,86 @@ VX_SUMS_SIDE_BY_SIDE LagScores ScoreLags(std::span<const float, kFullRateLength>
   return scores;
 }
 
+// The filtered adaptive vectors y_t = v_t * h (Convolve's sums, bit for bit) of the integer lags
+// t = lo .. hi of a half-rate subframe, where v_t[n] = e[n - t] for n < t (e[i] = w[i], the past
+// excitation) and v_t[n] = v_t[n - t] after. For 5 <= n < t, y_t[n] is the full filter output of
+// the past at n - t, the same for every lag, so it is computed once; for n >= t + 5, y_t[n] =
+// y_t[n - t], the same terms in the same order.
+class IntegerLagFiltering {
+ public:
+  static constexpr size_t kLength = 80;
+
+  VX_SUMS_SIDE_BY_SIDE IntegerLagFiltering(std::span<const float, kTaps> h, const float* w, int lo,
+                                           int hi)
+      : w_(w), oldest_(5 - hi) {
+    for (size_t k = 0; k < hWide_.size(); ++k) hWide_[k] = h[k];
+    // full_[i] = sum_{k=0..5} w[q - k] h[k] for q = oldest + i .. min(79 - lo, -1), eight at a
+    // time, each sum from 0 over k in increasing order.
+    const int newest = std::min(static_cast<int>(kLength) - 1 - lo, -1);
+    const size_t count = static_cast<size_t>(newest - oldest_ + 1);
+    std::array<double, kMaxFull + kTaps - 1> past;
+    const float* from = w + oldest_ - (kTaps - 1);
+    for (size_t i = 0; i < count + kTaps - 1; ++i) past[i] = from[i];
+    std::fill(past.begin() + static_cast<std::ptrdiff_t>(count + kTaps - 1), past.end(), 0.0);
+    for (size_t i = 0; i < count; i += kBlock) {
+      std::array<double, kBlock> sums{};
+      for (size_t k = 0; k < kTaps; ++k) {
+        const double tap = hWide_[k];
+        const double* in = past.data() + i + (kTaps - 1) - k;
+#pragma GCC unroll 8
+        for (size_t j = 0; j < kBlock; ++j) sums[j] += in[j] * tap;
+      }
+#pragma GCC unroll 8
+      for (size_t j = 0; j < kBlock; ++j) full_[i + j] = static_cast<float>(sums[j]);
+    }
+  }
+
+  // v = v_t and y = y_t.
+  void Build(int t, std::span<float, kLength> v, std::span<float, kLength> y) const {
+    const int length = static_cast<int>(kLength);
+    const int pastEnd = std::min(t, length);
+    std::copy(w_ - t, w_ - t + pastEnd, v.begin());
+    RepeatFrom(v, pastEnd, t);
+    // The partial sums of the first outputs: the terms before the vector's start are left out.
+    for (int n = 0; n + 1 < kTaps; ++n) {
+      double sum = 0.0;
+      for (int k = 0; k <= n; ++k)
+        sum += static_cast<double>(v[static_cast<size_t>(n - k)]) * hWide_[static_cast<size_t>(k)];
+      y[static_cast<size_t>(n)] = static_cast<float>(sum);
+    }
+    if (pastEnd > kTaps - 1) {
+      const float* from = full_.data() + (kTaps - 1 - t - oldest_);
+      std::copy(from, from + (pastEnd - (kTaps - 1)), y.begin() + (kTaps - 1));
+    }
+    const int mixedEnd = std::min(t + kTaps - 1, length);
+    for (int n = t; n < mixedEnd; ++n) {
+      double sum = 0.0;
+      for (int k = 0; k < kTaps; ++k)
+        sum += static_cast<double>(v[static_cast<size_t>(n - k)]) * hWide_[static_cast<size_t>(k)];
+      y[static_cast<size_t>(n)] = static_cast<float>(sum);
+    }
+    RepeatFrom(y, mixedEnd, t);
+  }
+
+ private:
+  // x[n] = x[n - t] for n = from .. 79, in runs of at most t samples that do not overlap the
+  // samples they copy.
+  static void RepeatFrom(std::span<float, kLength> x, int from, int t) {
+    for (int n = from; n < static_cast<int>(kLength); n += t) {
+      const int run = std::min(t, static_cast<int>(kLength) - n);
+      std::copy(x.begin() + (n - t), x.begin() + (n - t + run), x.begin() + n);
+    }
+  }
+
+  static constexpr size_t kBlock = 8;
+  // q = 5 - hi .. 79 - lo with hi - lo at most kRangeWidth, in whole blocks.
+  static constexpr size_t kMaxFull = (kLength - 5 + kRangeWidth + kBlock - 1) / kBlock * kBlock;
+  const float* w_;
+  int oldest_;
+  std::array<double, kTaps> hWide_;
+  std::array<float, kMaxFull> full_;
+};
+
 // Maps a fraction of -2..2 thirds at integer lag t to the coded lag (fraction -1..1).
 PitchLag CodedLag(int t, int fraction) {
   if (fraction == -2) return {t - 1, 1};
@@ -230,9 +310,14 @@ PitchChoice SearchPitchHalfRate(std::span<const float, 80> x,
   BackwardFilter(x, h, d);
 
   std::array<float, kLength> v, y;
+  const IntegerLagFiltering integerLags(h, excitation.data() + start, range.lo, range.hi);
   auto score = [&](PitchLag lag) {
-    AdaptiveVector(excitation, start, v, lag, rows);
-    Convolve(v, h, y);
+    if (lag.frac == 0) {
+      integerLags.Build(lag.t0, v, y);
+    } else {
+      AdaptiveVector(excitation, start, v, lag, rows);
+      Convolve(v, h, y);
+    }
     const std::array<float, 2> dots = Dots<2>({d, y}, {v, y});
     const double correlation = dots[0];
     return correlation * correlation / (static_cast<double>(dots[1]) + 0.00001);

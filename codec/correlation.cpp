@@ -21,7 +21,8 @@ constexpr size_t kMaxMonicTaps = 16;
 
 // out[n0 + j] = sums[j] rounded to float, for the outputs of a block that lie before `length`.
 template <size_t width>
-void StoreBlock(const std::array<double, width>& sums, size_t n0, std::span<float> out) {
+[[gnu::always_inline]] inline void StoreBlock(const std::array<double, width>& sums, size_t n0,
+                                              std::span<float> out) {
   if (n0 + width <= out.size()) {
 #pragma GCC unroll 16
     for (size_t j = 0; j < width; ++j) out[n0 + j] = static_cast<float>(sums[j]);

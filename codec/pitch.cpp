@@ -121,12 +121,22 @@ void SharpenPulsesFractional(std::span<float> c, PitchLag lag, float gain,
   if (t <= 4) return;
   const auto& row = rows[static_cast<size_t>(3 - phase)];
   const int length = static_cast<int>(c.size());
-  for (int n = t - 4; n < length; ++n) {
+  // Sample n reads c[n - t - 1 - j] (j = -4..3), all before n; from n = t + 4 on, all of them
+  // lie in c, so that the sum needs no bounds check.
+  const int whole = std::min(t + 4, length);
+  for (int n = t - 4; n < whole; ++n) {
     float sum = 0.0f;
     for (int j = -4; j <= 3; ++j) {
       const int i = n - t - 1 - j;
-      if (i >= 0 && i < length) sum += row[static_cast<size_t>(j + 4)] * c[static_cast<size_t>(i)];
+      if (i >= 0) sum += row[static_cast<size_t>(j + 4)] * c[static_cast<size_t>(i)];
     }
+    c[static_cast<size_t>(n)] += gain * sum;
+  }
+  for (int n = whole; n < length; ++n) {
+    const float* past = c.data() + (n - t - 1);  // past[-j] = c[n - t - 1 - j]
+    float sum = 0.0f;
+#pragma GCC unroll 8
+    for (int j = -4; j <= 3; ++j) sum += row[static_cast<size_t>(j + 4)] * past[-j];
     c[static_cast<size_t>(n)] += gain * sum;
   }
 }

@@ -29,6 +29,11 @@ constexpr float kMaxPitchGainEstimate = 1.2f;
 // word at full rate gained 0.06 dB of weighted SNR for 9 % more of the encoder's work.
 constexpr size_t kFullRatePulseWords = 1;
 constexpr size_t kHalfRatePulseWords = 3;
+// Taps of the weighted impulse response with which half rate filters its adaptive and pulse
+// vectors against the exact weighted target: the whole 80-sample response gained 0.28 dB of
+// weighted SNR over a 6-tap model for 41 % more of the half-rate encoder's work (40 taps: 0.22 dB
+// for 34 %).
+constexpr size_t kHalfRateModelTaps = 80;
 
 // PCM to float, +0.01 on even and -0.01 on odd samples: the filters never meet exact zeros.
 void PcmToFloat(std::span<const int16_t> pcm, std::span<float> out) {
@@ -160,7 +165,6 @@ int EncoderSession::EncoderReset(std::span<const int16_t> priming) {
   weighted_.fill(0.0f);
   excitation_.fill(0.0f);
   errorMemory_.fill(0.0f);
-  predictionErrorMemory_.fill(0.0f);
   reconstruction_.fill(0.0f);
   synthesisMemory_.fill(0.0f);
   previousLag_ = 0;
@@ -328,13 +332,8 @@ void EncoderSession::UpdateErrorMemory(size_t offset, size_t length) {
   }
 }
 
-void EncoderSession::UpdateMemories(size_t offset, size_t length, const LpcCoefficients& aq,
-                                    std::span<const float> predictionError) {
+void EncoderSession::UpdateMemories(size_t offset, size_t length, const LpcCoefficients& aq) {
   std::span<const float> u(excitation_.data() + kExcitationPast + offset, length);
-  for (size_t i = 0; i < kPredictionErrorMemory; ++i) {
-    const size_t n = length - kPredictionErrorMemory + i;
-    predictionErrorMemory_[i] = predictionError[n] - u[n];
-  }
   SynthesisFilter(aq, u, std::span<float>(reconstruction_.data() + offset, length),
                   synthesisMemory_, true);
   UpdateErrorMemory(offset, length);
@@ -379,7 +378,7 @@ void EncoderSession::EncodeFullRateSubframes(const std::array<WeightingTaps, 4>&
     const PulseChoice pulses = ChoosePulseWord<kFullRatePulseWords>(
         x, y, x2, sharpened, correlations, gainHistory_, false, codeVector, c, z);
 
-    CodeSpeechGains(s, offset, false, pulses.g0, pulses.gains.word, v, c, e, aq);
+    CodeSpeechGains(s, offset, false, pulses.g0, pulses.gains.word, v, c, aq);
     words_[1 + 3 * s] = pitch.word;
     words_[2 + 3 * s] = pulses.word;
   }
@@ -387,13 +386,12 @@ void EncoderSession::EncodeFullRateSubframes(const std::array<WeightingTaps, 4>&
 
 void EncoderSession::CodeSpeechGains(size_t subframe, size_t offset, bool halfRate, float g0,
                                      int32_t gainWord, std::span<const float> v,
-                                     std::span<const float> c, std::span<const float> e,
-                                     const LpcCoefficients& aq) {
+                                     std::span<const float> c, const LpcCoefficients& aq) {
   SubframeGains gains;
   DecodeSpeechGainWord(gainWord, halfRate, g0, gainHistory_, gains);
   CombineExcitation(v, c, gains,
                     std::span<float>(excitation_.data() + kExcitationPast + offset, c.size()));
-  UpdateMemories(offset, c.size(), aq, e);
+  UpdateMemories(offset, c.size(), aq);
   sharpeningGain_ = NextSharpeningGain(gains.pitch);
   words_[3 + 3 * subframe] = gainWord;
 }
@@ -408,15 +406,15 @@ void EncoderSession::EncodeHalfRateSubframes(const std::array<WeightingTaps, 4>&
     const size_t offset = s * kLength;
     const size_t start = kExcitationPast + offset;
     std::span<float> excitation(excitation_.data() + start, kLength);
-    std::array<float, kHalfRateImpulseTaps> h;
-    std::array<float, kLength> e, x, v, y, x2, c, z;
+    std::array<float, kLength> e, x, v, y, x2, c, z, hFull;
 
     PredictionError(aq, speech_, kFrameStart + offset, e);
     std::copy(e.begin(), e.end(), excitation.begin());
-    WeightedImpulseResponse(taps[2 * s + 1], aq, h);
-    HalfRateTarget(e, h, predictionErrorMemory_, x);
+    WeightedResponseAndTarget(taps[2 * s + 1], aq, e, errorMemory_, hFull, x);
+    std::span<const float> h(hFull.data(), kHalfRateModelTaps);
 
-    const PitchChoice pitch = SearchPitchHalfRate(x, h, excitation_, start, openLoopLags[s], rows);
+    const PitchChoice pitch = SearchPitchHalfRate(x, h.first<kHalfRateImpulseTaps>(), excitation_,
+                                                  start, openLoopLags[s], rows);
     PitchLag lag;
     DecodePitchWord(pitch.word, false, false, previousLag_, lag);
     AdaptiveVector(excitation_, start, v, lag, rows);
@@ -440,7 +438,7 @@ void EncoderSession::EncodeHalfRateSubframes(const std::array<WeightingTaps, 4>&
     const PulseChoice pulses = ChoosePulseWord<kHalfRatePulseWords>(
         x, y, x2, h, correlations, gainHistory_, true, codeVector, c, z);
 
-    CodeSpeechGains(s, offset, true, pulses.g0, pulses.gains.word, v, c, e, aq);
+    CodeSpeechGains(s, offset, true, pulses.g0, pulses.gains.word, v, c, aq);
     words_[1 + 3 * s] = pitch.word;
     words_[2 + 3 * s] = pulses.word;
   }
@@ -469,7 +467,7 @@ void EncoderSession::EncodeNoiseSubframes(const std::array<WeightingTaps, 4>& ta
     SubframeGains gains;
     DecodeNoiseGainWord(gainWord, g0, gainHistory_, gains);
     CombineExcitation({}, c, gains, excitation);
-    UpdateMemories(offset, kLength, aq, e);
+    UpdateMemories(offset, kLength, aq);
     sharpeningGain_ = kSharpeningGainNoPitch;
 
     words_[2 + 3 * s] = noiseWord;
@@ -486,8 +484,6 @@ void EncoderSession::EncodeSilenceSubframes() {
     // The generator noise is its own reconstruction, as in the decoder.
     std::copy(excitation.begin(), excitation.end(), reconstruction_.begin() + offset);
     std::copy(excitation.end() - kLpcOrder, excitation.end(), synthesisMemory_.begin());
-    // No prediction error was computed: the half-rate target's memory starts from zeros.
-    predictionErrorMemory_.fill(0.0f);
     UpdateErrorMemory(offset, kLength);
   }
   previousLag_ = 0;

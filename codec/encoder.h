@@ -102,17 +102,15 @@ class EncoderSession {
                                const std::array<int, 2>& openLoopLags);
   void EncodeNoiseSubframes(const std::array<WeightingTaps, 4>& taps);
   void EncodeSilenceSubframes();
-  // The gains of a speech subframe at `offset` (adaptive vector v, pulse vector c, prediction
-  // error e), their word quantised against the predicted code gain g0: decoded as the decoder
-  // does, combined into the excitation, followed by the memory updates and the next
-  // sharpening gain; stores the gain word.
+  // The gains of a speech subframe at `offset` (adaptive vector v, pulse vector c), their word
+  // quantised against the predicted code gain g0: decoded as the decoder does, combined into the
+  // excitation, followed by the memory updates and the next sharpening gain; stores the gain word.
   void CodeSpeechGains(size_t subframe, size_t offset, bool halfRate, float g0, int32_t gainWord,
-                       std::span<const float> v, std::span<const float> c, std::span<const float> e,
+                       std::span<const float> v, std::span<const float> c,
                        const LpcCoefficients& aq);
-  // After the excitation u of the subframe at `offset` is in place: the local synthesis,
-  // the prediction-error memory (e - u) and the error memory.
-  void UpdateMemories(size_t offset, size_t length, const LpcCoefficients& aq,
-                      std::span<const float> predictionError);
+  // After the excitation u of the subframe at `offset` is in place: the local synthesis and
+  // the error memory.
+  void UpdateMemories(size_t offset, size_t length, const LpcCoefficients& aq);
   // error memory := input minus reconstruction over the subframe's last 12 samples.
   void UpdateErrorMemory(size_t offset, size_t length);
 
@@ -126,7 +124,6 @@ class EncoderSession {
   // its part holds the prediction error.
   std::array<float, kExcitationPast + kFrameSamples> excitation_{};
   std::array<float, kErrorMemory> errorMemory_{};  // input minus reconstruction
-  std::array<float, kPredictionErrorMemory> predictionErrorMemory_{};
   std::array<float, kFrameSamples> reconstruction_{};
   std::array<float, kLpcOrder> synthesisMemory_{};
   int previousLag_ = 0;

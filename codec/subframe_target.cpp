@@ -52,13 +52,4 @@ void WeightedResponseAndTarget(const WeightingTaps& taps, const LpcCoefficients&
   MonicFirFilter(taps, u.data() + kErrorMemory, x.first(length));
 }
 
-void HalfRateTarget(std::span<const float> e, std::span<const float, kHalfRateImpulseTaps> h,
-                    std::span<const float, kPredictionErrorMemory> memory, std::span<float> x) {
-  // The remembered samples, then e; x[n] = e[n] + sum_{j=1..5} h[j] e[n - j].
-  std::array<float, kPredictionErrorMemory + 80> window;
-  std::copy(memory.begin(), memory.end(), window.begin());
-  std::copy(e.begin(), e.end(), window.begin() + kPredictionErrorMemory);
-  MonicFirFilter(h, window.data() + kPredictionErrorMemory, x.first(e.size()));
-}
-
 }  // namespace vx

@@ -9,9 +9,8 @@
 // synthesis filter, the LPC prediction error, and the target the excitation must match.
 namespace vx {
 
-constexpr int kErrorMemory = 12;           // past samples of input minus reconstruction
-constexpr int kPredictionErrorMemory = 5;  // past samples of prediction error minus excitation
-constexpr int kHalfRateImpulseTaps = 6;    // half rate keeps h[0..5] only
+constexpr int kErrorMemory = 12;         // past samples of input minus reconstruction
+constexpr int kHalfRateImpulseTaps = 6;  // the half-rate pitch search keeps h[0..5] only
 
 // h = W(z)/A^(z) truncated: the taps t0..t12 followed by zeros through 1/A^(z) with zero
 // state, h.size() samples (h[0] = 1).
@@ -23,7 +22,7 @@ void WeightedImpulseResponse(const WeightingTaps& taps, const LpcCoefficients& a
 void PredictionError(const LpcCoefficients& aq, std::span<const float> speech, size_t start,
                      std::span<float> e);
 
-// Full-rate and noise subframes: the impulse response h (as WeightedImpulseResponse gives it,
+// Speech and noise subframes: the impulse response h (as WeightedImpulseResponse gives it,
 // e.size() samples) and the target x: e through 1/A^(z) with the last 10 error-memory samples
 // as its memory, then through 1 + sum_{j=1..12} t_j z^-j with the 12 error-memory samples as
 // past inputs. This is the weighted input minus the weighted ringing of the past
@@ -32,10 +31,5 @@ void WeightedResponseAndTarget(const WeightingTaps& taps, const LpcCoefficients&
                                std::span<const float> e,
                                std::span<const float, kErrorMemory> errorMemory, std::span<float> h,
                                std::span<float> x);
-
-// Half-rate target: x[n] = e[n] + sum_{j=1..5} h[j] e[n-j], the 5 samples before e taken from
-// the prediction-error memory.
-void HalfRateTarget(std::span<const float> e, std::span<const float, kHalfRateImpulseTaps> h,
-                    std::span<const float, kPredictionErrorMemory> memory, std::span<float> x);
 
 }  // namespace vx

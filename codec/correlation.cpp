@@ -80,7 +80,16 @@ void Fir(std::span<const float> taps, const float* in, std::span<float> out) {
     for (; n + 16 <= out.size(); n += 16) FirOutputs<Sum, monic, 16>(taps, in, n, out);
   }
   for (; n + kBlock <= out.size(); n += kBlock) FirOutputs<Sum, monic, kBlock>(taps, in, n, out);
-  for (; n < out.size(); ++n) FirOutputs<Sum, monic, 1>(taps, in, n, out);
+  // The outputs left over: four (one vector of floats), two, then one at a time.
+  if (n + 4 <= out.size()) {
+    FirOutputs<Sum, monic, 4>(taps, in, n, out);
+    n += 4;
+  }
+  if (n + 2 <= out.size()) {
+    FirOutputs<Sum, monic, 2>(taps, in, n, out);
+    n += 2;
+  }
+  if (n < out.size()) FirOutputs<Sum, monic, 1>(taps, in, n, out);
 }
 
 }  // namespace

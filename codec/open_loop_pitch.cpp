@@ -23,6 +23,8 @@ struct RangeBest {
 // correlation <sw[n], sw[n - lag]> of every lag of the three ranges.
 struct LagCorrelations {
   std::array<double, kOpenLoopMaxLag + kOpenLoopLength> samples;
+  // Each current sample twice, side by side: both lanes of a vector of products read it.
+  alignas(16) std::array<double, 2 * kOpenLoopLength> twice;
   std::array<double, kOpenLoopMaxLag + 1> correlation;
 
   const double* Sw() const { return samples.data() + kOpenLoopMaxLag; }
@@ -39,10 +41,10 @@ VX_SUMS_SIDE_BY_SIDE void CorrelateBlock(int top, LagCorrelations& lags) {
   static_assert(kOpenLoopLength % 4 == 0);
 #pragma GCC unroll 4  // four samples to an iteration: a quarter of the loop's own instructions
   for (int n = 0; n < kOpenLoopLength; ++n) {
-    const double now = sw[n];
-    const double* past = sw + n - top;  // past[j] = sw[n - (top - j)]
-#pragma GCC unroll 20                   // whole, so that the sums stay in registers
-    for (int j = 0; j < width; ++j) sums[static_cast<size_t>(j)] += now * past[j];
+    const double* now = lags.twice.data() + 2 * n;  // now[0] = now[1] = sw[n]
+    const double* past = sw + n - top;              // past[j] = sw[n - (top - j)]
+#pragma GCC unroll 20                               // whole, so that the sums stay in registers
+    for (int j = 0; j < width; ++j) sums[static_cast<size_t>(j)] += now[j % 2] * past[j];
   }
   for (int j = 0; j < width; ++j)
     lags.correlation[static_cast<size_t>(top - j)] = sums[static_cast<size_t>(j)];
@@ -57,11 +59,12 @@ constexpr int kLastBlock = kLeftOver + kLeftOver % 2;
 
 VX_SUMS_SIDE_BY_SIDE void CorrelateLags(std::span<const float> weighted, size_t start,
                                         LagCorrelations& lags) {
-  const float* first = weighted.data() + start - kOpenLoopMaxLag;
-  static_assert((kOpenLoopMaxLag + kOpenLoopLength) % 2 == 0);
-  for (size_t i = 0; i < lags.samples.size(); i += 2) {  // two at a time, as one vector
-    lags.samples[i] = first[i];
-    lags.samples[i + 1] = first[i + 1];
+  WidenToDouble(weighted.data() + start - kOpenLoopMaxLag, lags.samples.size(),
+                lags.samples.data());
+  const double* sw = lags.Sw();
+  for (size_t n = 0; n < kOpenLoopLength; ++n) {
+    lags.twice[2 * n] = sw[n];
+    lags.twice[2 * n + 1] = sw[n];
   }
   for (int top = kOpenLoopMinLag + kLagBlock - 1; top <= kOpenLoopMaxLag; top += kLagBlock)
     CorrelateBlock<kLagBlock>(top, lags);

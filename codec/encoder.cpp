@@ -423,16 +423,18 @@ void EncoderSession::EncodeHalfRateSubframes(const std::array<WeightingTaps, 4>&
     GainCorrelations correlations;
     PulseTarget(x, y, x2, correlations);
     HalfRatePitchPrefilter(x2, lag, sharpeningGain_, rows);
-    // The sharpening adds earlier samples into later ones only, and filtering maps leading
-    // zeros to +0 outputs: only the rest of the vector, from its first pulse, is sharpened
-    // and filtered. Each sample after the zeros then leaves out zero terms at the end of its
-    // sum, which would not change it, and no sample before its first term is touched.
+    // The pulse vector's sharpening and the weighted filter are both causal filters from the
+    // subframe's start, so they commute: each candidate is filtered from its few pulses through
+    // the sharpened response, and sharpened itself from its first pulse on (the sharpening
+    // adds earlier samples into later ones only).
+    std::array<float, kLength> sharpened{};
+    std::copy(h.begin(), h.end(), sharpened.begin());
+    SharpenPulsesFractional(sharpened, lag, sharpeningGain_, rows);
     auto codeVector = [&](int32_t word, std::span<float> pulses, std::span<float> filtered) {
       BuildPulseVector(word, pulses);
+      ConvolvePulses(pulses, sharpened, filtered);
       const size_t first = LeadingZeros(pulses);
       SharpenPulsesFractional(pulses.subspan(first), lag, sharpeningGain_, rows);
-      std::fill(filtered.begin(), filtered.begin() + static_cast<std::ptrdiff_t>(first), 0.0f);
-      Convolve(pulses.subspan(first), h, filtered.subspan(first));
       return first;
     };
     const PulseChoice pulses = ChoosePulseWord<kHalfRatePulseWords>(

@@ -30,9 +30,8 @@ constexpr float kMaxPitchGainEstimate = 1.2f;
 constexpr size_t kFullRatePulseWords = 1;
 constexpr size_t kHalfRatePulseWords = 3;
 // Taps of the weighted impulse response with which half rate filters its adaptive and pulse
-// vectors against the exact weighted target: the whole 80-sample response gained 0.28 dB of
-// weighted SNR over a 6-tap model for 41 % more of the half-rate encoder's work (40 taps: 0.22 dB
-// for 34 %).
+// vectors against the exact weighted target: the whole 80-sample response gained 0.22 dB of
+// weighted SNR over the validation voices against a 6-tap model (40 taps: 0.06 dB less).
 constexpr size_t kHalfRateModelTaps = 80;
 
 // PCM to float, +0.01 on even and -0.01 on odd samples: the filters never meet exact zeros.

@@ -18,13 +18,6 @@ void ImpulseResponseInput(const WeightingTaps& taps, std::span<float> h) {
 
 }  // namespace
 
-void WeightedImpulseResponse(const WeightingTaps& taps, const LpcCoefficients& aq,
-                             std::span<float> h) {
-  ImpulseResponseInput(taps, h);
-  std::array<float, kLpcOrder> zeroState{};
-  SynthesisFilter(aq, h, h, zeroState, false);
-}
-
 void PredictionError(const LpcCoefficients& aq, std::span<const float> speech, size_t start,
                      std::span<float> e) {
   // A(z) as a monic FIR: e[n] = s[n] + sum_{i=1..10} a_i s[n - i].

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -10,6 +11,15 @@
 
 namespace vx {
 namespace {
+
+// h = W(z)/A^(z) truncated: the taps t0..t12 followed by zeros through 1/A^(z) alone.
+void WeightedImpulseResponse(const WeightingTaps& taps, const LpcCoefficients& aq,
+                             std::span<float> h) {
+  std::fill(h.begin(), h.end(), 0.0f);
+  std::copy_n(taps.begin(), std::min(taps.size(), h.size()), h.begin());
+  std::array<float, kLpcOrder> zeroState{};
+  SynthesisFilter(aq, h, h, zeroState, false);
+}
 
 // The impulse response and the target come out of one paired filter; each must equal its
 // signal through a filter of its own: the response from zero state, the target continuing the

@@ -12,7 +12,7 @@ namespace vx {
 constexpr size_t kMaxPulseWords = 4;
 
 // Searches the pulse words for the target x (40 or 80 samples) under the impulse response h
-// (its first h.size() samples; 6 at half rate, where the correlation matrix is banded). The
+// (its first h.size() samples; the pulses' correlations use at most its first 40). The
 // criterion is <d, c>^2 / <c * h, c * h> with d the target filtered back through h. A track
 // without a pulse is coded as its last position, shape 3, sign bit 1. Fills `words` with the
 // best distinct words, best first, up to words.size() (at least 1) and kMaxPulseWords;

@@ -180,7 +180,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   const double speech = static_cast<double>(samples) / 8000.0;
-  std::printf("build: %s (%s), one thread\n", VX_BUILD_TYPE, VX_BUILD_FLAGS);
+  std::printf("build: %s (%s; codec library: %s), one thread\n", VX_BUILD_TYPE, VX_BUILD_FLAGS,
+              VX_CODEC_FLAGS);
   std::printf("speech: %.1f s in %zu clips (samples/vm-intro.wav and the corpus prompts)\n", speech,
               clips.size());
 

@@ -95,16 +95,18 @@ struct PulseChoice {
 };
 
 // Of the search's kCandidates best pulse words for the target x2 under h, the one whose quantised
-// gains leave the least weighted error (the first among equals): each word's code vector is
-// built by codeVector(word, c, z), c the code vector and z its filtered form, which returns
-// the count of zeros that lead c (and z); its code correlations are added to the pitch ones,
-// and the words' gains searched together. c and z end holding the chosen word's vectors.
-template <size_t kCandidates, typename CodeVector>
+// gains leave the least weighted error (the first among equals). A word's code vector c is its
+// pulses sharpened by sharpen(c) from the first pulse on (the sharpening adds earlier samples
+// into later ones only); its filtered form z is the pulses through `sharpenedResponse`, the
+// weighted response sharpened alike (sharpening and the weighted filter are both causal filters
+// from the subframe's start, so they commute). Its code correlations are added to the pitch
+// ones, and the words' gains searched together. c and z end holding the chosen word's vectors.
+template <size_t kCandidates, typename Sharpen>
 PulseChoice ChoosePulseWord(std::span<const float> x, std::span<const float> y,
                             std::span<const float> x2, std::span<const float> h,
+                            std::span<const float> sharpenedResponse, Sharpen sharpen,
                             const GainCorrelations& pitchCorrelations, const GainHistory& history,
-                            bool halfRate, CodeVector codeVector, std::span<float> c,
-                            std::span<float> z) {
+                            bool halfRate, std::span<float> c, std::span<float> z) {
   std::array<int32_t, kCandidates> words;
   const size_t count = SearchPulses(x2, h, words);
   std::array<std::array<float, kHalfFrame>, kCandidates> cStore, zStore;
@@ -114,7 +116,10 @@ PulseChoice ChoosePulseWord(std::span<const float> x, std::span<const float> y,
   WidenTargetPairs(x, y, xy);
   for (size_t n = 0; n < count; ++n) {
     std::span<float> trialC(cStore[n].data(), c.size()), trialZ(zStore[n].data(), z.size());
-    const size_t first = codeVector(words[n], trialC, trialZ);
+    BuildPulseVector(words[n], trialC);
+    ConvolvePulses(trialC, sharpenedResponse, trialZ);
+    const size_t first = LeadingZeros(trialC);  // z is +0 there too
+    sharpen(trialC.subspan(first));
     correlations[n] = pitchCorrelations;
     CodeCorrelations(xy, trialZ, first, correlations[n]);
     g0[n] = PredictedGainFactor(trialC, history, halfRate);
@@ -363,19 +368,13 @@ void EncoderSession::EncodeFullRateSubframes(const std::array<WeightingTaps, 4>&
     Convolve(v, h, y);
 
     // Pulses, searched through the sharpened impulse response.
+    auto sharpen = [&](std::span<float> vector) { SharpenPulses(vector, lag.t0, sharpeningGain_); };
     sharpened = h;
-    SharpenPulses(sharpened, lag.t0, sharpeningGain_);
+    sharpen(sharpened);
     GainCorrelations correlations;
     PulseTarget(x, y, x2, correlations);
-    auto codeVector = [&](int32_t word, std::span<float> pulses, std::span<float> filtered) {
-      BuildPulseVector(word, pulses);
-      ConvolvePulses(pulses, sharpened, filtered);
-      const size_t first = LeadingZeros(pulses);
-      SharpenPulses(pulses.subspan(first), lag.t0, sharpeningGain_);  // as at half rate
-      return first;
-    };
     const PulseChoice pulses = ChoosePulseWord<kFullRatePulseWords>(
-        x, y, x2, sharpened, correlations, gainHistory_, false, codeVector, c, z);
+        x, y, x2, sharpened, sharpened, sharpen, correlations, gainHistory_, false, c, z);
 
     CodeSpeechGains(s, offset, false, pulses.g0, pulses.gains.word, v, c, aq);
     words_[1 + 3 * s] = pitch.word;
@@ -422,22 +421,14 @@ void EncoderSession::EncodeHalfRateSubframes(const std::array<WeightingTaps, 4>&
     GainCorrelations correlations;
     PulseTarget(x, y, x2, correlations);
     HalfRatePitchPrefilter(x2, lag, sharpeningGain_, rows);
-    // The pulse vector's sharpening and the weighted filter are both causal filters from the
-    // subframe's start, so they commute: each candidate is filtered from its few pulses through
-    // the sharpened response, and sharpened itself from its first pulse on (the sharpening
-    // adds earlier samples into later ones only).
+    auto sharpen = [&](std::span<float> vector) {
+      SharpenPulsesFractional(vector, lag, sharpeningGain_, rows);
+    };
     std::array<float, kLength> sharpened{};
     std::copy(h.begin(), h.end(), sharpened.begin());
-    SharpenPulsesFractional(sharpened, lag, sharpeningGain_, rows);
-    auto codeVector = [&](int32_t word, std::span<float> pulses, std::span<float> filtered) {
-      BuildPulseVector(word, pulses);
-      ConvolvePulses(pulses, sharpened, filtered);
-      const size_t first = LeadingZeros(pulses);
-      SharpenPulsesFractional(pulses.subspan(first), lag, sharpeningGain_, rows);
-      return first;
-    };
+    sharpen(sharpened);
     const PulseChoice pulses = ChoosePulseWord<kHalfRatePulseWords>(
-        x, y, x2, h, correlations, gainHistory_, true, codeVector, c, z);
+        x, y, x2, h, sharpened, sharpen, correlations, gainHistory_, true, c, z);
 
     CodeSpeechGains(s, offset, true, pulses.g0, pulses.gains.word, v, c, aq);
     words_[1 + 3 * s] = pitch.word;

@@ -4,6 +4,7 @@
 
 #include "codec/gains.h"
 #include "codec/tables.h"
+#include "codec/vector_sums.h"
 
 namespace vx {
 
@@ -79,15 +80,9 @@ void ChooseGainWords(const BookSums& sums, const GainCorrelations* c, const floa
         const double q = g0[n] * sums.code[i][j];
         errors[j] = q * (q * c[n].c2 + p * c[n].c4 + c[n].c3) + pitchPart[j];
       }
-      // The row's least error, four lanes side by side (two vectors the compiler forms, where
-      // two lanes stayed scalar) and then across them; its first entry is looked up only when
-      // it beats the rows before.
-      std::array<double, 4> lanes = {errors[0], errors[1], errors[2], errors[3]};
-      for (size_t j = 4; j < errors.size(); j += 4) {
-        for (size_t lane = 0; lane < 4; ++lane)
-          lanes[lane] = Smaller(lanes[lane], errors[j + lane]);
-      }
-      const double rowBest = Smaller(Smaller(lanes[0], lanes[1]), Smaller(lanes[2], lanes[3]));
+      // The row's least error (lanes side by side: two vectors the compiler forms, where two
+      // lanes stayed scalar); its first entry is looked up only when it beats the rows before.
+      const double rowBest = PickAcrossFourLanes(errors, Smaller);
       if (i == 0 || rowBest < bestError[n]) {
         bestError[n] = rowBest;
         bestA[n] = i;

@@ -289,13 +289,7 @@ size_t SearchPulses(std::span<const float> x, std::span<const float> h, std::spa
         const float e = energyIJ + energy[2][k] + cross02[i][k] + cross12[j][k];
         ratios[k] = g * g / Larger(e, kSmallestEnergy);
       }
-      // The row's largest ratio: four lanes side by side, then across them.
-      std::array<float, 4> lanes;
-      for (size_t lane = 0; lane < 4; ++lane) lanes[lane] = ratios[lane];
-      for (size_t k = 4; k < kChoices; k += 4) {
-        for (size_t lane = 0; lane < 4; ++lane) lanes[lane] = Larger(lanes[lane], ratios[k + lane]);
-      }
-      const float rowBest = Larger(Larger(lanes[0], lanes[1]), Larger(lanes[2], lanes[3]));
+      const float rowBest = PickAcrossFourLanes(ratios, Larger);  // the row's largest ratio
       if (!(rowBest > lowest)) continue;
       for (size_t k = 0; k <= kKeptPairs; ++k) {
         const float ratio = ratios[k];

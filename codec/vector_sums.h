@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 
 // Marks a function whose independent sums lie side by side in blocks, one product of each per
@@ -41,6 +42,19 @@ VX_SUMS_SIDE_BY_SIDE inline void WidenToDouble(const float* from, size_t count, 
     for (size_t j = 0; j < 4; ++j) to[i + j] = one(from[i + j]);
   }
   for (; i < count; ++i) to[i] = one(from[i]);
+}
+
+// The value of `values` that pick(a, b) (which returns a or b) prefers: four lanes side by
+// side, each lane taking every fourth value, then across the lanes, so that the compiler forms
+// the lanes' comparisons as vector operations. N is a multiple of 4.
+template <typename T, size_t N, typename Pick>
+inline T PickAcrossFourLanes(const std::array<T, N>& values, Pick pick) {
+  static_assert(N % 4 == 0);
+  std::array<T, 4> lanes = {values[0], values[1], values[2], values[3]};
+  for (size_t k = 4; k < N; k += 4) {
+    for (size_t lane = 0; lane < 4; ++lane) lanes[lane] = pick(lanes[lane], values[k + lane]);
+  }
+  return pick(pick(lanes[0], lanes[1]), pick(lanes[2], lanes[3]));
 }
 
 }  // namespace vx

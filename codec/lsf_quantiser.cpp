@@ -149,8 +149,7 @@ Candidate CompleteStages(const LsfVector& target, const LsfVector& w, FrameType 
   for (size_t k = 0; k < kLpcOrder; ++k) remainder[k] = target[k] - best.code[k];
 
   const bool fullRate = type == FrameType::kFullRate;
-  const size_t splits =
-      fullRate ? std::min(books.stage2Pairs.size(), kMaxSplits) : kHalfSplits.size();
+  const size_t splits = SplitCount(type, books);
   best.fields = static_cast<uint32_t>(first) << (fullRate ? 20 : 16);
   std::array<bool, kMaxSplits> searched{};
   double running = 0.0;

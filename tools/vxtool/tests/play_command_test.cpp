@@ -162,10 +162,9 @@ TEST_F(PlayCommandTest, InterruptStopsTheRunAndKeepsWhatWasPlayed) {
   const std::vector<uint8_t> stream = MakeStream({90000, 1, 0, true, 75});
   WriteBytes(Path("long.vxs"), stream);
   const std::string out = Path("stdout"), err = Path("stderr");
-  const std::string command = "(timeout 120 " + std::string(VXTOOL_PATH) + " play " +
-                              Path("long.vxs") + " --device virtual:" + Path("out.wav") +
-                              " </dev/null >" + out + " 2>" + err +
-                              " & pid=$!; n=0; while [ ! -s " + out +
+  const std::string command = "(: | timeout 120 " + std::string(VXTOOL_PATH) + " play " +
+                              Path("long.vxs") + " --device virtual:" + Path("out.wav") + " >" +
+                              out + " 2>" + err + " & pid=$!; n=0; while [ ! -s " + out +
                               " ] && [ $n -lt 2000 ]; do sleep 0.01; n=$((n+1)); done; "
                               "kill -INT $pid; wait $pid)";
   const int status = std::system(command.c_str());

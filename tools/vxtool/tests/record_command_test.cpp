@@ -63,7 +63,7 @@ class RecordCommandTest : public ::testing::Test {
 
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
-  // `vxtool record ARGS`, standard input from the shell command `input` or /dev/null.
+  // `vxtool record ARGS`, standard input from the shell command `input` or empty.
   Outcome Record(const std::string& arguments, const std::string& input = "") {
     return RunVxtool(dir_, "record " + arguments, input);
   }
@@ -176,8 +176,8 @@ TEST_F(AlsaRecordTest, InterruptWhileRecordingSavesTheTake) {
   // follows the unpaced capture in steps), not after a guessed delay that a slow start could
   // put inside the countdown.
   const std::string command =
-      "cd " + dir_.string() + " && (timeout 60 " + std::string(VXTOOL_PATH) +
-      " record take.vxs </dev/null >" + out + " 2>" + err +
+      "cd " + dir_.string() + " && (: | timeout 60 " + std::string(VXTOOL_PATH) +
+      " record take.vxs >" + out + " 2>" + err +
       " & pid=$!; for i in $(seq 500); do grep -qE '^ +[0-9]+:([0-9][1-9]|[1-9][0-9])' " + err +
       " && break; sleep 0.1; done; kill -INT $pid; wait $pid)";
   const int status = std::system(command.c_str());

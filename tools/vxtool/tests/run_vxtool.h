@@ -35,17 +35,18 @@ inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& byte
              static_cast<std::streamsize>(bytes.size()));
 }
 
-// `vxtool ARGUMENTS` in `directory`, standard input from the shell command `input` (or
-// /dev/null), its output and errors kept in files of that directory. Every run is bounded by
-// timeout(1), so a program that hangs fails its test instead of the whole run.
+// `vxtool ARGUMENTS` in `directory`, standard input from the shell command `input` (or an empty
+// pipe: /dev/null is not always the empty device, and a line read from it would be an Enter), its
+// output and errors kept in files of that directory. Every run is bounded by timeout(1), so a
+// program that hangs fails its test instead of the whole run.
 inline Outcome RunVxtool(const std::filesystem::path& directory, const std::string& arguments,
                          const std::string& input = "") {
   const std::string out = (directory / "stdout").string();
   const std::string err = (directory / "stderr").string();
   const std::string run = "timeout 120 " + std::string(VXTOOL_PATH) + " " + arguments;
   const std::string command = "cd '" + directory.string() + "' && " +
-                              (input.empty() ? run + " </dev/null" : input + " | " + run) + " >'" +
-                              out + "' 2>'" + err + "'";
+                              (input.empty() ? ":" : input) + " | " + run + " >'" + out + "' 2>'" +
+                              err + "'";
   const int status = std::system(command.c_str());
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(out), ReadText(err)};
 }

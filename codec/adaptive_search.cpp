@@ -300,10 +300,10 @@ PitchChoice SearchPitchFullRate(std::span<const float, 40> x, std::span<const fl
   return choice;
 }
 
-PitchChoice SearchPitchHalfRate(std::span<const float, 80> x,
-                                std::span<const float, kHalfRateImpulseTaps> h,
-                                std::span<const float> excitation, size_t start, int openLoopLag,
-                                const PitchInterpolationTable& rows) {
+size_t SearchPitchHalfRate(std::span<const float, 80> x,
+                           std::span<const float, kHalfRateImpulseTaps> h,
+                           std::span<const float> excitation, size_t start, int openLoopLag,
+                           const PitchInterpolationTable& rows, std::span<PitchChoice> best) {
   constexpr size_t kLength = 80;
   const PitchSearchRange range = PitchRange(openLoopLag, false, 0);
   std::array<float, kLength> d;
@@ -322,29 +322,30 @@ PitchChoice SearchPitchHalfRate(std::span<const float, 80> x,
     const double correlation = dots[0];
     return correlation * correlation / (static_cast<double>(dots[1]) + 0.00001);
   };
-  int best = range.lo;
-  double bestScore = score({best, 0});
-  for (int t = range.lo + 1; t <= range.hi; ++t) {
-    const double s = score({t, 0});
-    if (s > bestScore) {
-      bestScore = s;
-      best = t;
+  // The best lags so far, best first; a lag joins behind those that score as high.
+  std::array<double, kMaxHalfRatePitchChoices> bestScores;
+  size_t count = 0;
+  const size_t wanted = std::min(best.size(), kMaxHalfRatePitchChoices);
+  auto consider = [&](PitchLag lag) {
+    const double s = score(lag);
+    size_t i = count;
+    while (i > 0 && s > bestScores[i - 1]) --i;
+    if (i >= wanted) return;
+    count = std::min(count + 1, wanted);
+    for (size_t j = count - 1; j > i; --j) {
+      bestScores[j] = bestScores[j - 1];
+      best[j] = best[j - 1];
     }
+    bestScores[i] = s;
+    best[i].lag = lag;
+  };
+  for (int t = range.lo; t <= range.hi; ++t) consider({t, 0});
+  const int t = best[0].lag.t0;
+  if (t <= kLastFractionalLag) {
+    for (int i : {-2, -1, 1, 2}) consider(CodedLag(t, i));
   }
-  int fraction = 0;
-  if (best <= kLastFractionalLag) {
-    for (int i : {-2, -1, 1, 2}) {
-      const double s = score(CodedLag(best, i));
-      if (s > bestScore) {
-        bestScore = s;
-        fraction = i;
-      }
-    }
-  }
-  PitchChoice choice;
-  choice.lag = CodedLag(best, fraction);
-  choice.word = AbsolutePitchWord(choice.lag);
-  return choice;
+  for (size_t i = 0; i < count; ++i) best[i].word = AbsolutePitchWord(best[i].lag);
+  return count;
 }
 
 }  // namespace vx

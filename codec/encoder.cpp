@@ -29,6 +29,8 @@ constexpr float kMaxPitchGainEstimate = 1.2f;
 // word at full rate gained 0.06 dB of weighted SNR for 9 % more of the encoder's work.
 constexpr size_t kFullRatePulseWords = 1;
 constexpr size_t kHalfRatePulseWords = 3;
+// Half-rate pitch choices completed with pulses and gains, the best kept.
+constexpr size_t kHalfRatePitchChoices = 2;
 // Taps of the weighted impulse response with which half rate filters its adaptive and pulse
 // vectors against the exact weighted target: the whole 80-sample response gained 0.22 dB of
 // weighted SNR over the validation voices against a 6-tap model (40 taps: 0.06 dB less).
@@ -411,27 +413,45 @@ void EncoderSession::EncodeHalfRateSubframes(const std::array<WeightingTaps, 4>&
     WeightedResponseAndTarget(taps[2 * s + 1], aq, e, errorMemory_, hFull, x);
     std::span<const float> h(hFull.data(), kHalfRateModelTaps);
 
-    const PitchChoice pitch = SearchPitchHalfRate(x, h.first<kHalfRateImpulseTaps>(), excitation_,
-                                                  start, openLoopLags[s], rows);
-    PitchLag lag;
-    DecodePitchWord(pitch.word, false, false, previousLag_, lag);
-    AdaptiveVector(excitation_, start, v, lag, rows);
-    Convolve(v, h, y);
+    std::array<PitchChoice, kHalfRatePitchChoices> pitches;
+    const size_t pitchCount = SearchPitchHalfRate(x, h.first<kHalfRateImpulseTaps>(), excitation_,
+                                                  start, openLoopLags[s], rows, pitches);
+    // Each pitch choice completed with its pulses and quantised gains; the one that leaves the
+    // least weighted error is coded (the first among equals).
+    PulseChoice pulses;
+    size_t chosen = 0;
+    int lagAfter = previousLag_;
+    for (size_t p = 0; p < pitchCount; ++p) {
+      int previousLag = previousLag_;
+      PitchLag lag;
+      DecodePitchWord(pitches[p].word, false, false, previousLag, lag);
+      std::array<float, kLength> trialV, trialC;
+      AdaptiveVector(excitation_, start, trialV, lag, rows);
+      Convolve(trialV, h, y);
 
-    GainCorrelations correlations;
-    PulseTarget(x, y, x2, correlations);
-    HalfRatePitchPrefilter(x2, lag, sharpeningGain_, rows);
-    auto sharpen = [&](std::span<float> vector) {
-      SharpenPulsesFractional(vector, lag, sharpeningGain_, rows);
-    };
-    std::array<float, kLength> sharpened{};
-    std::copy(h.begin(), h.end(), sharpened.begin());
-    sharpen(sharpened);
-    const PulseChoice pulses = ChoosePulseWord<kHalfRatePulseWords>(
-        x, y, x2, h, sharpened, sharpen, correlations, gainHistory_, true, c, z);
+      GainCorrelations correlations;
+      PulseTarget(x, y, x2, correlations);
+      HalfRatePitchPrefilter(x2, lag, sharpeningGain_, rows);
+      auto sharpen = [&](std::span<float> vector) {
+        SharpenPulsesFractional(vector, lag, sharpeningGain_, rows);
+      };
+      std::array<float, kLength> sharpened{};
+      std::copy(h.begin(), h.end(), sharpened.begin());
+      sharpen(sharpened);
+      const PulseChoice trial = ChoosePulseWord<kHalfRatePulseWords>(
+          x, y, x2, h, sharpened, sharpen, correlations, gainHistory_, true, trialC, z);
+      if (p == 0 || trial.gains.error < pulses.gains.error) {
+        pulses = trial;
+        chosen = p;
+        lagAfter = previousLag;
+        v = trialV;
+        c = trialC;
+      }
+    }
+    previousLag_ = lagAfter;
 
     CodeSpeechGains(s, offset, true, pulses.g0, pulses.gains.word, v, c, aq);
-    words_[1 + 3 * s] = pitch.word;
+    words_[1 + 3 * s] = pitches[chosen].word;
     words_[2 + 3 * s] = pulses.word;
   }
 }

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "codec/correlation.h"
@@ -37,9 +39,10 @@ struct HalfRateCase {
   std::array<float, kHalfRateImpulseTaps> h;
 };
 
-// The search written out candidate by candidate: every vector built and filtered in full.
-PitchLag ReferenceSearch(const HalfRateCase& c, std::span<const float, kLength> x,
-                         int openLoopLag) {
+// The search written out candidate by candidate: every vector built and filtered in full, each
+// tried lag with its score in the order tried, then ranked best first (the earlier among equals).
+std::vector<PitchLag> ReferenceRanking(const HalfRateCase& c, std::span<const float, kLength> x,
+                                       int openLoopLag) {
   const PitchSearchRange range = PitchRange(openLoopLag, false, 0);
   std::array<float, kLength> d, v;
   BackwardFilter(x, c.h, d);
@@ -49,21 +52,19 @@ PitchLag ReferenceSearch(const HalfRateCase& c, std::span<const float, kLength> 
     const double correlation = dots[0];
     return correlation * correlation / (static_cast<double>(dots[1]) + 0.00001);
   };
-  PitchLag best{range.lo, 0};
-  double bestScore = score(best);
-  for (int t = range.lo + 1; t <= range.hi; ++t) {
-    const double s = score({t, 0});
-    if (s > bestScore) bestScore = s, best = {t, 0};
+  std::vector<std::pair<double, PitchLag>> tried;
+  for (int t = range.lo; t <= range.hi; ++t) tried.push_back({score({t, 0}), {t, 0}});
+  auto higher = [](const auto& a, const auto& b) { return a.first > b.first; };
+  std::stable_sort(tried.begin(), tried.end(), higher);
+  const int t = tried.front().second.t0;
+  if (t <= 84) {
+    for (PitchLag lag : {PitchLag{t - 1, 1}, PitchLag{t, -1}, PitchLag{t, 1}, PitchLag{t + 1, -1}})
+      tried.push_back({score(lag), lag});
   }
-  if (best.t0 <= 84) {
-    const int t = best.t0;
-    for (PitchLag lag :
-         {PitchLag{t - 1, 1}, PitchLag{t, -1}, PitchLag{t, 1}, PitchLag{t + 1, -1}}) {
-      const double s = score(lag);
-      if (s > bestScore) bestScore = s, best = lag;
-    }
-  }
-  return best;
+  std::stable_sort(tried.begin(), tried.end(), higher);
+  std::vector<PitchLag> ranking;
+  for (const auto& entry : tried) ranking.push_back(entry.second);
+  return ranking;
 }
 
 // Lags around the subframe's length (vectors that repeat within it or not), the shortest and
@@ -75,24 +76,36 @@ TEST(HalfRatePitchSearchTest, FindsTheIntegerLagThatBuiltTheTarget) {
     const HalfRateCase c(static_cast<uint32_t>(lag));
     std::array<float, kLength> v;
     const std::array<float, kLength> x = c.Filtered({lag, 0}, v);
-    const PitchChoice choice = SearchPitchHalfRate(x, c.h, c.excitation, kExcitationPast, lag,
-                                                   kPitchInterpolationVersion2);
-    EXPECT_EQ(choice.lag.t0, lag);
-    EXPECT_EQ(choice.lag.frac, 0) << lag;
+    std::array<PitchChoice, 1> choice;
+    ASSERT_EQ(SearchPitchHalfRate(x, c.h, c.excitation, kExcitationPast, lag,
+                                  kPitchInterpolationVersion2, choice),
+              1u);
+    EXPECT_EQ(choice[0].lag.t0, lag);
+    EXPECT_EQ(choice[0].lag.frac, 0) << lag;
+    EXPECT_EQ(choice[0].word, AbsolutePitchWord(choice[0].lag)) << lag;
   }
 }
 
-TEST(HalfRatePitchSearchTest, ChoosesAsTheCandidateByCandidateSearch) {
+// Every number of choices asked for gets the best lags of the candidate-by-candidate search, in
+// its order, with their words.
+TEST(HalfRatePitchSearchTest, RanksAsTheCandidateByCandidateSearch) {
   for (int lag : kOpenLoopLags) {
     for (uint32_t seed = 0; seed < 20; ++seed) {
       HalfRateCase c(1000u * static_cast<uint32_t>(lag) + seed);
       std::array<float, kLength> x;
       for (float& s : x) s = c.Next();
-      const PitchLag expected = ReferenceSearch(c, x, lag);
-      const PitchChoice choice = SearchPitchHalfRate(x, c.h, c.excitation, kExcitationPast, lag,
-                                                     kPitchInterpolationVersion2);
-      EXPECT_EQ(choice.lag.t0, expected.t0) << lag << " " << seed;
-      EXPECT_EQ(choice.lag.frac, expected.frac) << lag << " " << seed;
+      const std::vector<PitchLag> expected = ReferenceRanking(c, x, lag);
+      for (size_t wanted = 1; wanted <= kMaxHalfRatePitchChoices + 1; ++wanted) {
+        std::vector<PitchChoice> choices(wanted);
+        const size_t count = SearchPitchHalfRate(x, c.h, c.excitation, kExcitationPast, lag,
+                                                 kPitchInterpolationVersion2, choices);
+        ASSERT_EQ(count, std::min(wanted, kMaxHalfRatePitchChoices)) << lag << " " << seed;
+        for (size_t i = 0; i < count; ++i) {
+          EXPECT_EQ(choices[i].lag.t0, expected[i].t0) << lag << " " << seed << " " << i;
+          EXPECT_EQ(choices[i].lag.frac, expected[i].frac) << lag << " " << seed << " " << i;
+          EXPECT_EQ(choices[i].word, AbsolutePitchWord(expected[i])) << lag << " " << seed;
+        }
+      }
     }
   }
 }

@@ -29,7 +29,9 @@ constexpr float kMaxPitchGainEstimate = 1.2f;
 // word at full rate gained 0.06 dB of weighted SNR for 9 % more of the encoder's work.
 constexpr size_t kFullRatePulseWords = 1;
 constexpr size_t kHalfRatePulseWords = 3;
-// Half-rate pitch choices completed with pulses and gains, the best kept.
+// Best-scoring half-rate pitch lags each completed with pulses and gains, the best kept: a
+// second lag gained 0.17 dB of weighted SNR over the validation voices for 38 % more of the
+// half-rate encoder's work (a third: 0.08 dB more for as much again).
 constexpr size_t kHalfRatePitchChoices = 2;
 // Taps of the weighted impulse response with which half rate filters its adaptive and pulse
 // vectors against the exact weighted target: the whole 80-sample response gained 0.22 dB of

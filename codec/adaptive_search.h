@@ -40,6 +40,7 @@ PitchChoice SearchPitchFullRate(std::span<const float, 40> x, std::span<const fl
                                 std::span<const float> excitation, size_t start,
                                 int openLoopLag, bool relative, int previousLag);
 
+// The most lags a half-rate search ranks for its caller to complete.
 constexpr size_t kMaxHalfRatePitchChoices = 3;
 
 // Half-rate search (80 samples, absolute words) on the target x with the 6-tap impulse

@@ -28,6 +28,8 @@ constexpr float kMaxPitchGainEstimate = 1.2f;
 // Pulse words of the search completed with their quantised gains, the best kept. A second
 // word at full rate gained 0.06 dB of weighted SNR for 9 % more of the encoder's work.
 constexpr size_t kFullRatePulseWords = 1;
+// Pitch choices of a full-rate subframe each completed with its pulses and gains.
+constexpr size_t kFullRatePitchChoices = 2;
 constexpr size_t kHalfRatePulseWords = 3;
 // Taps of the weighted impulse response with which half rate filters its adaptive and pulse
 // vectors against the exact weighted target: the whole 80-sample response gained 0.22 dB of
@@ -352,32 +354,54 @@ void EncoderSession::EncodeFullRateSubframes(const std::array<WeightingTaps, 4>&
     const size_t offset = s * kLength;
     const size_t start = kExcitationPast + offset;
     std::span<float> excitation(excitation_.data() + start, kLength);
-    std::array<float, kLength> h, e, x, v, y, sharpened, x2, c, z;
+    std::array<float, kLength> h, e, x, y, sharpened, x2, c, z, trialC;
 
     PredictionError(aq, speech_, kFrameStart + offset, e);
     std::copy(e.begin(), e.end(), excitation.begin());  // stands in for the excitation
     WeightedResponseAndTarget(taps[s], aq, e, errorMemory_, h, x);
 
-    // Adaptive vector; the lag is taken back from the word as the decoder reads it.
+    // Each pitch choice completed with its pulses and quantised gains; the one that leaves the
+    // least weighted error is kept (the first among equals). Its lag is taken back from the
+    // word as the decoder reads it.
     const bool relative = s % 2 == 1;
-    const PitchChoice pitch =
-        SearchPitchFullRate(x, h, excitation_, start, openLoopLags[s / 2], relative, previousLag_);
-    PitchLag lag;
-    DecodePitchWord(pitch.word, relative, false, previousLag_, lag);
-    AdaptiveVector(excitation_, start, v, lag, rows);
-    Convolve(v, h, y);
+    std::array<PitchChoice, kFullRatePitchChoices> pitches;
+    const size_t count = SearchPitchFullRate(x, h, excitation_, start, openLoopLags[s / 2],
+                                             relative, previousLag_, pitches);
+    std::array<std::array<float, kLength>, 2> vStore;  // the kept choice's and the current one's
+    size_t kept = 0;
+    int32_t pitchWord = 0;
+    int keptLag = 0;
+    PulseChoice pulses;
+    for (size_t n = 0; n < count; ++n) {
+      int lagMemory = previousLag_;
+      PitchLag lag;
+      DecodePitchWord(pitches[n].word, relative, false, lagMemory, lag);
+      std::array<float, kLength>& v = vStore[1 - kept];
+      AdaptiveVector(excitation_, start, v, lag, rows);
+      Convolve(v, h, y);
 
-    // Pulses, searched through the sharpened impulse response.
-    auto sharpen = [&](std::span<float> vector) { SharpenPulses(vector, lag.t0, sharpeningGain_); };
-    sharpened = h;
-    sharpen(sharpened);
-    GainCorrelations correlations;
-    PulseTarget(x, y, x2, correlations);
-    const PulseChoice pulses = ChoosePulseWord<kFullRatePulseWords>(
-        x, y, x2, sharpened, sharpened, sharpen, correlations, gainHistory_, false, c, z);
+      // Pulses, searched through the sharpened impulse response.
+      auto sharpen = [&](std::span<float> vector) {
+        SharpenPulses(vector, lag.t0, sharpeningGain_);
+      };
+      sharpened = h;
+      sharpen(sharpened);
+      GainCorrelations correlations;
+      PulseTarget(x, y, x2, correlations);
+      const PulseChoice trial = ChoosePulseWord<kFullRatePulseWords>(
+          x, y, x2, sharpened, sharpened, sharpen, correlations, gainHistory_, false, trialC, z);
+      if (n > 0 && !(trial.gains.error < pulses.gains.error)) continue;
+      kept = 1 - kept;
+      pitchWord = pitches[n].word;
+      keptLag = lagMemory;
+      pulses = trial;
+      c = trialC;
+    }
+    previousLag_ = keptLag;
+    const std::span<const float> v = vStore[kept];
 
     CodeSpeechGains(s, offset, false, pulses.g0, pulses.gains.word, v, c, aq);
-    words_[1 + 3 * s] = pitch.word;
+    words_[1 + 3 * s] = pitchWord;
     words_[2 + 3 * s] = pulses.word;
   }
 }

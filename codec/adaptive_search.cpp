@@ -302,27 +302,31 @@ size_t SearchPitchFullRate(std::span<const float, 40> x, std::span<const float, 
   }
   choices[0] = choiceOf(best, fraction);
 
-  // The others: every other delay of the range and its fractions, by interpolated value (the
-  // earlier lag and fraction among equals); t + 2/3 and t + 1 - 1/3 are one delay.
+  // The others: every other delay a word can code from an integer lag t of the range and a
+  // fraction it allows, by interpolated value (the shorter delay among equals). A delay of
+  // coded lag (t0, f) has the value of t0 + f/3 whichever lag it is reached from.
   std::array<double, kMaxPitchChoices> values;
   size_t count = 1;
   const size_t wanted = std::min(choices.size(), kMaxPitchChoices);
+  const int firstDelay = 3 * choices[0].lag.t0 + choices[0].lag.frac;
+  const int lowest = 3 * range.lo - 2;  // in thirds of a sample
+  std::array<bool, 3 * kRangeWidth + 5> codable{};
   for (int t = range.lo; t <= range.hi && wanted > 1; ++t) {
-    for (int i = -maxFraction(t); i <= maxFraction(t); ++i) {
-      const double value = interpolated(t, i);
-      if (count == wanted && !(value > values[wanted - 1])) continue;
-      const PitchChoice choice = choiceOf(t, i);
-      bool known = false;
-      for (size_t n = 0; n < count; ++n) known = known || choices[n].word == choice.word;
-      if (known) continue;
-      size_t at = count < wanted ? count++ : wanted - 1;
-      for (; at > 1 && value > values[at - 1]; --at) {
-        values[at] = values[at - 1];
-        choices[at] = choices[at - 1];
-      }
-      values[at] = value;
-      choices[at] = choice;
+    for (int i = -maxFraction(t); i <= maxFraction(t); ++i)
+      codable[static_cast<size_t>(3 * t + i - lowest)] = true;
+  }
+  for (int delay = lowest; delay <= 3 * range.hi + 2 && wanted > 1; ++delay) {
+    if (delay == firstDelay || !codable[static_cast<size_t>(delay - lowest)]) continue;
+    const int t0 = (delay + 1) / 3;
+    const double value = interpolated(t0, delay - 3 * t0);
+    if (count == wanted && !(value > values[wanted - 1])) continue;
+    size_t at = count < wanted ? count++ : wanted - 1;
+    for (; at > 1 && value > values[at - 1]; --at) {
+      values[at] = values[at - 1];
+      choices[at] = choices[at - 1];
     }
+    values[at] = value;
+    choices[at] = choiceOf(t0, delay - 3 * t0);
   }
   return count;
 }

@@ -246,9 +246,9 @@ int32_t RelativePitchWord(PitchLag lag, int previousLag) {
   return 3 * d + lag.frac + 16;
 }
 
-PitchChoice SearchPitchFullRate(std::span<const float, 40> x, std::span<const float, 40> h,
-                                std::span<const float> excitation, size_t start, int openLoopLag,
-                                bool relative, int previousLag) {
+size_t SearchPitchFullRate(std::span<const float, 40> x, std::span<const float, 40> h,
+                           std::span<const float> excitation, size_t start, int openLoopLag,
+                           bool relative, int previousLag, std::span<PitchChoice> choices) {
   const PitchSearchRange range = PitchRange(openLoopLag, relative, previousLag);
   std::array<float, kFullRateLength> d;
   BackwardFilter(x, h, d);
@@ -260,44 +260,75 @@ PitchChoice SearchPitchFullRate(std::span<const float, 40> x, std::span<const fl
   const LagScores scores = ScoreLags(d, h.first<kHalfRateImpulseTaps>(), w, first, last);
   auto normalised = [&](int t) { return scores[static_cast<size_t>(t - first)]; };
 
-  int best = range.lo;
-  for (int t = range.lo + 1; t <= range.hi; ++t) {
-    if (normalised(t) > normalised(best)) best = t;
-  }
-
-  int maxFraction = 0;
-  if (!relative) {
-    if (best <= kLastFractionalLag) maxFraction = 2;
-  } else {
-    const int distance = std::abs(best - previousLag);
-    maxFraction = distance < 4 ? 2 : distance == 4 ? 1 : 0;
-  }
-  // The value at best + i/3: sum_{m=-2..3} N(base + m) sinc((phase/3 - m) pi), base = best and
-  // phase = i for i > 0, base = best - 1 and phase = i + 3 for i < 0.
+  // The fractions a word can code around the integer lag t: up to lag 84 in absolute
+  // subframes, within 4 lags of the previous one in relative subframes.
+  auto maxFraction = [&](int t) {
+    if (!relative) return t <= kLastFractionalLag ? 2 : 0;
+    const int distance = std::abs(t - previousLag);
+    return distance < 4 ? 2 : distance == 4 ? 1 : 0;
+  };
+  // The value at t + i/3: sum_{m=-2..3} N(base + m) sinc((phase/3 - m) pi), base = t and
+  // phase = i for i > 0, base = t - 1 and phase = i + 3 for i < 0.
   const PitchInterpolationTable& sinc = PitchInterpolationVersion1();
-  auto interpolated = [&](int fraction) {
-    if (fraction == 0) return normalised(best);
-    const int base = fraction < 0 ? best - 1 : best;
+  auto interpolated = [&](int t, int fraction) {
+    if (fraction == 0) return normalised(t);
+    const int base = fraction < 0 ? t - 1 : t;
     const auto& row = sinc[static_cast<size_t>(fraction < 0 ? fraction + 3 : fraction)];
     double sum = 0.0;
     for (int m = -2; m <= 3; ++m) sum += normalised(base + m) * row[static_cast<size_t>(4 - m)];
     return sum;
   };
-  int fraction = -maxFraction;
-  double bestValue = interpolated(fraction);
-  for (int i = -maxFraction + 1; i <= maxFraction; ++i) {
-    const double value = interpolated(i);
+  auto choiceOf = [&](int t, int fraction) {
+    PitchChoice choice;
+    choice.lag = CodedLag(t, fraction);
+    choice.word =
+        relative ? RelativePitchWord(choice.lag, previousLag) : AbsolutePitchWord(choice.lag);
+    return choice;
+  };
+
+  // First choice: the integer lag of largest normalised correlation, then its best fraction.
+  int best = range.lo;
+  for (int t = range.lo + 1; t <= range.hi; ++t) {
+    if (normalised(t) > normalised(best)) best = t;
+  }
+  int fraction = -maxFraction(best);
+  double bestValue = interpolated(best, fraction);
+  for (int i = fraction + 1; i <= maxFraction(best); ++i) {
+    const double value = interpolated(best, i);
     if (value > bestValue) {
       bestValue = value;
       fraction = i;
     }
   }
+  choices[0] = choiceOf(best, fraction);
 
-  PitchChoice choice;
-  choice.lag = CodedLag(best, fraction);
-  choice.word =
-      relative ? RelativePitchWord(choice.lag, previousLag) : AbsolutePitchWord(choice.lag);
-  return choice;
+  // The others: every other delay a word can code from an integer lag t of the range and a
+  // fraction it allows, by interpolated value (the shorter delay among equals). A delay of
+  // coded lag (t0, f) has the value of t0 + f/3 whichever lag it is reached from.
+  std::array<double, kMaxPitchChoices> values;
+  size_t count = 1;
+  const size_t wanted = std::min(choices.size(), kMaxPitchChoices);
+  const int firstDelay = 3 * choices[0].lag.t0 + choices[0].lag.frac;
+  const int lowest = 3 * range.lo - 2;  // in thirds of a sample
+  std::array<bool, 3 * kRangeWidth + 5> codable{};
+  for (int t = range.lo; t <= range.hi && wanted > 1; ++t) {
+    for (int i = -maxFraction(t); i <= maxFraction(t); ++i)
+      codable[static_cast<size_t>(3 * t + i - lowest)] = true;
+  }
+  for (int delay = lowest; delay <= 3 * range.hi + 2 && wanted > 1; ++delay) {
+    if (delay == firstDelay || !codable[static_cast<size_t>(delay - lowest)]) continue;
+    const int t0 = (delay + 1) / 3;
+    const double value = interpolated(t0, delay - 3 * t0);
+    if (count == wanted && !(value > values[wanted - 1])) continue;
+    size_t at = count < wanted ? count++ : wanted - 1;
+    for (; at > 1 && value > values[at - 1]; --at) {
+      values[at] = values[at - 1];
+      choices[at] = choices[at - 1];
+    }
+    values[at] = value;
+    choices[at] = choiceOf(t0, delay - 3 * t0);
+  }
+  return count;
 }
 
 size_t SearchPitchHalfRate(std::span<const float, 80> x,

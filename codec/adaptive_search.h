@@ -35,10 +35,14 @@ struct PitchChoice {
 // holds the past excitation before `start` and the subframe's prediction error from `start`
 // on. Integer lags by normalised correlation, then fractions of +-1/3 and +-2/3 interpolated
 // from the normalised values with the computed one-third-sample rows: in absolute subframes
-// up to lag 84, in relative subframes within 4 lags of the previous one.
-PitchChoice SearchPitchFullRate(std::span<const float, 40> x, std::span<const float, 40> h,
-                                std::span<const float> excitation, size_t start,
-                                int openLoopLag, bool relative, int previousLag);
+// up to lag 84, in relative subframes within 4 lags of the previous one. choices[0] is the
+// integer lag of largest normalised correlation at its best fraction; the further choices, up
+// to choices.size() (at least 1) and kMaxPitchChoices, are the other delays those lags and
+// fractions reach, by interpolated value. Returns how many choices were filled.
+constexpr size_t kMaxPitchChoices = 4;
+size_t SearchPitchFullRate(std::span<const float, 40> x, std::span<const float, 40> h,
+                           std::span<const float> excitation, size_t start, int openLoopLag,
+                           bool relative, int previousLag, std::span<PitchChoice> choices);
 
 // The most lags a half-rate search ranks for its caller to complete.
 constexpr size_t kMaxHalfRatePitchChoices = 3;

@@ -28,6 +28,11 @@ constexpr float kMaxPitchGainEstimate = 1.2f;
 // Pulse words of the search completed with their quantised gains, the best kept. A second
 // word at full rate gained 0.06 dB of weighted SNR for 9 % more of the encoder's work.
 constexpr size_t kFullRatePulseWords = 1;
+// Pitch choices of a full-rate subframe whose adaptive vectors are filtered; the first and the
+// best of the others are completed with pulses and gains. Over the validation voices,
+// completing the first two choices gained 0.28 dB of weighted SNR for about 40 % more of the
+// encoder's work; two of three as here, 0.34 dB for 47 %; all three, 0.42 dB for 77 %.
+constexpr size_t kFullRatePitchChoices = 3;
 constexpr size_t kHalfRatePulseWords = 3;
 // Best-scoring half-rate pitch lags each completed with pulses and gains, the best kept: a
 // second lag gained 0.17 dB of weighted SNR over the validation voices for 38 % more of the
@@ -55,6 +60,16 @@ void PulseTarget(std::span<const float> x, std::span<const float> y, std::span<f
   for (size_t n = 0; n < x.size(); ++n) x2[n] = x[n] - gp * y[n];
   correlations.c0 = yy + 0.01;
   correlations.c1 = -2.0 * xy + 0.01;
+}
+
+// |x - gp y|^2 - |x|^2 of the adaptive vector's filtered form y at the pitch gain estimate gp
+// of PulseTarget.
+double AdaptiveVectorError(std::span<const float> x, std::span<const float> y) {
+  const std::array<float, 2> dots = Dots<2>({y, x}, {y, y});
+  const double yy = dots[0];
+  const double xy = dots[1];
+  const double gp = std::clamp(static_cast<float>(xy / (yy + 0.01)), 0.0f, kMaxPitchGainEstimate);
+  return gp * (gp * yy - 2.0 * xy);
 }
 
 // x and y side by side, widened to double (exact): read by every candidate word's correlations.
@@ -356,32 +371,59 @@ void EncoderSession::EncodeFullRateSubframes(const std::array<WeightingTaps, 4>&
     const size_t offset = s * kLength;
     const size_t start = kExcitationPast + offset;
     std::span<float> excitation(excitation_.data() + start, kLength);
-    std::array<float, kLength> h, e, x, v, y, sharpened, x2, c, z;
+    std::array<float, kLength> h, e, x, sharpened, x2, c, z, trialC;
 
     PredictionError(aq, speech_, kFrameStart + offset, e);
     std::copy(e.begin(), e.end(), excitation.begin());  // stands in for the excitation
     WeightedResponseAndTarget(taps[s], aq, e, errorMemory_, h, x);
 
-    // Adaptive vector; the lag is taken back from the word as the decoder reads it.
+    // The search's first pitch choice and the other whose adaptive vector alone leaves the
+    // least weighted error are each completed with pulses and quantised gains; the one that
+    // leaves the least weighted error is kept (the first among equals). A lag is taken back
+    // from its word as the decoder reads it.
     const bool relative = s % 2 == 1;
-    const PitchChoice pitch =
-        SearchPitchFullRate(x, h, excitation_, start, openLoopLags[s / 2], relative, previousLag_);
-    PitchLag lag;
-    DecodePitchWord(pitch.word, relative, false, previousLag_, lag);
-    AdaptiveVector(excitation_, start, v, lag, rows);
-    Convolve(v, h, y);
+    std::array<PitchChoice, kFullRatePitchChoices> pitches;
+    const size_t count = SearchPitchFullRate(x, h, excitation_, start, openLoopLags[s / 2],
+                                             relative, previousLag_, pitches);
+    std::array<std::array<float, kLength>, kFullRatePitchChoices> v, y;
+    std::array<PitchLag, kFullRatePitchChoices> lags;
+    std::array<int, kFullRatePitchChoices> lagMemories;
+    size_t other = 0;
+    double otherError = 0.0;
+    for (size_t n = 0; n < count; ++n) {
+      lagMemories[n] = previousLag_;
+      DecodePitchWord(pitches[n].word, relative, false, lagMemories[n], lags[n]);
+      AdaptiveVector(excitation_, start, v[n], lags[n], rows);
+      Convolve(v[n], h, y[n]);
+      if (n == 0) continue;
+      const double error = AdaptiveVectorError(x, y[n]);
+      if (other == 0 || error < otherError) other = n, otherError = error;
+    }
 
-    // Pulses, searched through the sharpened impulse response.
-    auto sharpen = [&](std::span<float> vector) { SharpenPulses(vector, lag.t0, sharpeningGain_); };
-    sharpened = h;
-    sharpen(sharpened);
-    GainCorrelations correlations;
-    PulseTarget(x, y, x2, correlations);
-    const PulseChoice pulses = ChoosePulseWord<kFullRatePulseWords>(
-        x, y, x2, sharpened, sharpened, sharpen, correlations, gainHistory_, false, c, z);
+    size_t kept = 0;
+    PulseChoice pulses;
+    const std::array<size_t, 2> completed = {0, other};
+    for (size_t i = 0; i < (other == 0 ? 1u : 2u); ++i) {
+      const size_t n = completed[i];
+      auto sharpen = [&](std::span<float> vector) {
+        SharpenPulses(vector, lags[n].t0, sharpeningGain_);
+      };
+      sharpened = h;
+      sharpen(sharpened);
+      GainCorrelations correlations;
+      PulseTarget(x, y[n], x2, correlations);
+      const PulseChoice trial = ChoosePulseWord<kFullRatePulseWords>(
+          x, y[n], x2, sharpened, sharpened, sharpen, correlations, gainHistory_, false, trialC, z);
+      if (i > 0 && !(trial.gains.error < pulses.gains.error)) continue;
+      kept = n;
+      pulses = trial;
+      c = trialC;
+    }
+    previousLag_ = lagMemories[kept];
+    const int32_t pitchWord = pitches[kept].word;
 
-    CodeSpeechGains(s, offset, false, pulses.g0, pulses.gains.word, v, c, aq);
-    words_[1 + 3 * s] = pitch.word;
+    CodeSpeechGains(s, offset, false, pulses.g0, pulses.gains.word, v[kept], c, aq);
+    words_[1 + 3 * s] = pitchWord;
     words_[2 + 3 * s] = pulses.word;
   }
 }

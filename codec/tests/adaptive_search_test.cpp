@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -106,6 +107,88 @@ TEST(HalfRatePitchSearchTest, RanksAsTheCandidateByCandidateSearch) {
           EXPECT_EQ(choices[i].word, AbsolutePitchWord(expected[i])) << lag << " " << seed;
         }
       }
+    }
+  }
+}
+
+// A full-rate subframe: a past excitation whose current part (the search reads it for lags
+// under 40) continues it, a 6-tap response padded with zeros to 40, and a target.
+struct FullRateCase {
+  static constexpr size_t kSubframe = 40;
+  explicit FullRateCase(uint32_t seed) : source(seed) {
+    for (size_t n = 0; n < kExcitationPast; ++n) excitation[n] = source.Next();
+    std::copy(source.h.begin(), source.h.end(), h.begin());
+  }
+  // The current part made the integer lag's repetition of the past, and its filtered form.
+  std::array<float, kSubframe> RepeatLag(int lag) {
+    std::array<float, kSubframe> v, y;
+    AdaptiveVector(excitation, kExcitationPast, v, {lag, 0}, kPitchInterpolationVersion2);
+    std::copy(v.begin(), v.end(), excitation.begin() + kExcitationPast);
+    Convolve(v, h, y);
+    return y;
+  }
+  HalfRateCase source;
+  std::array<float, kExcitationPast + kSubframe> excitation{};
+  std::array<float, kSubframe> h{};
+};
+
+TEST(FullRatePitchSearchTest, FirstChoiceIsTheIntegerLagThatBuiltTheTarget) {
+  for (int lag : {20, 23, 39, 40, 41, 76, 84, 85, 100, 142}) {
+    FullRateCase c(static_cast<uint32_t>(lag));
+    const std::array<float, 40> x = c.RepeatLag(lag);
+    std::array<PitchChoice, kMaxPitchChoices> choices;
+    ASSERT_GE(SearchPitchFullRate(x, c.h, c.excitation, kExcitationPast, lag, false, 0, choices),
+              1u);
+    EXPECT_EQ(choices[0].lag.t0, lag);
+    EXPECT_EQ(choices[0].lag.frac, 0) << lag;
+    EXPECT_EQ(choices[0].word, AbsolutePitchWord({lag, 0})) << lag;
+  }
+}
+
+struct ChoicesCase {
+  int openLoopLag;
+  bool relative;
+  int previousLag;
+};
+
+// Every choice is a word the decoder reads back as the choice's delay, each delay is offered
+// once, and the first choice does not depend on how many are asked for: at the ends of the
+// lag range, around the last fractional lag, and at the edges of the relative reach (where
+// fewer fractions, or none, can be coded).
+TEST(FullRatePitchSearchTest, ChoicesAreDistinctDelaysTheirWordsCode) {
+  const ChoicesCase cases[] = {
+      {20, false, 0},  {21, false, 0},   {60, false, 0},  {84, false, 0}, {86, false, 0},
+      {142, false, 0}, {60, true, 60},   {60, true, 56},  {60, true, 52}, {60, true, 66},
+      {30, true, 20},  {140, true, 142}, {100, true, 60}, {20, true, 26},
+  };
+  for (const ChoicesCase& k : cases) {
+    for (uint32_t seed = 0; seed < 10; ++seed) {
+      SCOPED_TRACE("open loop " + std::to_string(k.openLoopLag) + ", previous " +
+                   std::to_string(k.previousLag) + ", seed " + std::to_string(seed));
+      FullRateCase c(7919u * static_cast<uint32_t>(k.openLoopLag) + seed);
+      for (size_t n = kExcitationPast; n < c.excitation.size(); ++n)
+        c.excitation[n] = c.source.Next();
+      std::array<float, 40> x;
+      for (float& s : x) s = c.source.Next();
+
+      std::array<PitchChoice, kMaxPitchChoices> choices;
+      const size_t count = SearchPitchFullRate(x, c.h, c.excitation, kExcitationPast, k.openLoopLag,
+                                               k.relative, k.previousLag, choices);
+      ASSERT_GE(count, 1u);
+      ASSERT_LE(count, choices.size());
+      for (size_t n = 0; n < count; ++n) {
+        int previous = k.previousLag;
+        PitchLag decoded;
+        EXPECT_EQ(DecodePitchWord(choices[n].word, k.relative, false, previous, decoded), 0);
+        EXPECT_EQ(decoded.t0, choices[n].lag.t0) << n;
+        EXPECT_EQ(decoded.frac, choices[n].lag.frac) << n;
+        for (size_t m = 0; m < n; ++m) EXPECT_NE(choices[m].word, choices[n].word) << m << n;
+      }
+      std::array<PitchChoice, 1> one;
+      ASSERT_EQ(SearchPitchFullRate(x, c.h, c.excitation, kExcitationPast, k.openLoopLag,
+                                    k.relative, k.previousLag, one),
+                1u);
+      EXPECT_EQ(one[0].word, choices[0].word);
     }
   }
 }

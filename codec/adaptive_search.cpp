@@ -305,9 +305,9 @@ size_t SearchPitchFullRate(std::span<const float, 40> x, std::span<const float, 
   // The others: every other delay a word can code from an integer lag t of the range and a
   // fraction it allows, by interpolated value (the shorter delay among equals). A delay of
   // coded lag (t0, f) has the value of t0 + f/3 whichever lag it is reached from.
-  std::array<double, kMaxPitchChoices> values;
+  std::array<double, kMaxFullRatePitchChoices> values;
   size_t count = 1;
-  const size_t wanted = std::min(choices.size(), kMaxPitchChoices);
+  const size_t wanted = std::min(choices.size(), kMaxFullRatePitchChoices);
   const int firstDelay = 3 * choices[0].lag.t0 + choices[0].lag.frac;
   const int lowest = 3 * range.lo - 2;  // in thirds of a sample
   std::array<bool, 3 * kRangeWidth + 5> codable{};

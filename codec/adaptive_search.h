@@ -37,9 +37,9 @@ struct PitchChoice {
 // from the normalised values with the computed one-third-sample rows: in absolute subframes
 // up to lag 84, in relative subframes within 4 lags of the previous one. choices[0] is the
 // integer lag of largest normalised correlation at its best fraction; the further choices, up
-// to choices.size() (at least 1) and kMaxPitchChoices, are the other delays those lags and
+// to choices.size() (at least 1) and kMaxFullRatePitchChoices, are the other delays those lags and
 // fractions reach, by interpolated value. Returns how many choices were filled.
-constexpr size_t kMaxPitchChoices = 4;
+constexpr size_t kMaxFullRatePitchChoices = 4;
 size_t SearchPitchFullRate(std::span<const float, 40> x, std::span<const float, 40> h,
                            std::span<const float> excitation, size_t start, int openLoopLag,
                            bool relative, int previousLag, std::span<PitchChoice> choices);

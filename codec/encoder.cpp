@@ -49,14 +49,18 @@ void PcmToFloat(std::span<const int16_t> pcm, std::span<float> out) {
     out[n] = static_cast<float>(pcm[n]) + (n % 2 == 0 ? 0.01f : -0.01f);
 }
 
-// Pitch gain estimate <x, y> / (<y, y> + 0.01) limited to 0 .. 1.2, and the pulse target
-// x2 = x - gp y; c0 and c1 of the gain correlations.
+// Pitch gain estimate <x, y> / (<y, y> + 0.01) limited to 0 .. 1.2.
+float PitchGainEstimate(double xy, double yy) {
+  return std::clamp(static_cast<float>(xy / (yy + 0.01)), 0.0f, kMaxPitchGainEstimate);
+}
+
+// The pulse target x2 = x - gp y at the pitch gain estimate; c0 and c1 of the gain correlations.
 void PulseTarget(std::span<const float> x, std::span<const float> y, std::span<float> x2,
                  GainCorrelations& correlations) {
   const std::array<float, 2> dots = Dots<2>({y, x}, {y, y});
   const double yy = dots[0];
   const double xy = dots[1];
-  const float gp = std::clamp(static_cast<float>(xy / (yy + 0.01)), 0.0f, kMaxPitchGainEstimate);
+  const float gp = PitchGainEstimate(xy, yy);
   for (size_t n = 0; n < x.size(); ++n) x2[n] = x[n] - gp * y[n];
   correlations.c0 = yy + 0.01;
   correlations.c1 = -2.0 * xy + 0.01;
@@ -68,7 +72,7 @@ double AdaptiveVectorError(std::span<const float> x, std::span<const float> y) {
   const std::array<float, 2> dots = Dots<2>({y, x}, {y, y});
   const double yy = dots[0];
   const double xy = dots[1];
-  const double gp = std::clamp(static_cast<float>(xy / (yy + 0.01)), 0.0f, kMaxPitchGainEstimate);
+  const double gp = PitchGainEstimate(xy, yy);
   return gp * (gp * yy - 2.0 * xy);
 }
 

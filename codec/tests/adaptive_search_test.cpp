@@ -136,7 +136,7 @@ TEST(FullRatePitchSearchTest, FirstChoiceIsTheIntegerLagThatBuiltTheTarget) {
   for (int lag : {20, 23, 39, 40, 41, 76, 84, 85, 100, 142}) {
     FullRateCase c(static_cast<uint32_t>(lag));
     const std::array<float, 40> x = c.RepeatLag(lag);
-    std::array<PitchChoice, kMaxPitchChoices> choices;
+    std::array<PitchChoice, kMaxFullRatePitchChoices> choices;
     ASSERT_GE(SearchPitchFullRate(x, c.h, c.excitation, kExcitationPast, lag, false, 0, choices),
               1u);
     EXPECT_EQ(choices[0].lag.t0, lag);
@@ -171,7 +171,7 @@ TEST(FullRatePitchSearchTest, ChoicesAreDistinctDelaysTheirWordsCode) {
       std::array<float, 40> x;
       for (float& s : x) s = c.source.Next();
 
-      std::array<PitchChoice, kMaxPitchChoices> choices;
+      std::array<PitchChoice, kMaxFullRatePitchChoices> choices;
       const size_t count = SearchPitchFullRate(x, c.h, c.excitation, kExcitationPast, k.openLoopLag,
                                                k.relative, k.previousLag, choices);
       ASSERT_GE(count, 1u);

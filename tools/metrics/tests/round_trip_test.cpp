@@ -11,7 +11,7 @@ namespace {
 
 // The bundled sample coded with the activity decision on, at both rates: the weighted
 // segmental SNR and the LSF spectral distortion of the round trip stay near the figures of
-// today's encoder searches and tables (full rate 10.38 dB and 0.870 dB, half rate 8.11 dB and
+// today's encoder searches and tables (full rate 10.82 dB and 0.870 dB, half rate 8.24 dB and
 // 1.126 dB).
 // The limits leave 0.2 dB of SNR and 0.03 dB of distortion, so a search that still decodes in
 // lock step but finds worse codes fails here.
@@ -26,7 +26,7 @@ TEST(RoundTripTest, BundledSampleKeepsItsQuality) {
     double maxDistortionDb;
   };
   for (const Case& c :
-       {Case{0, FrameType::kFullRate, 10.17, 0.90}, Case{1, FrameType::kHalfRate, 7.90, 1.16}}) {
+       {Case{0, FrameType::kFullRate, 10.60, 0.90}, Case{1, FrameType::kHalfRate, 8.04, 1.16}}) {
     SCOPED_TRACE(c.rateMode == 1 ? "half rate" : "full rate");
     const RoundTripFigures figures = MeasureRoundTrip(pcm, c.rateMode, 1);
     const FrameTypeFigures all = figures.All();

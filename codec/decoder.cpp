@@ -103,7 +103,7 @@ int DecoderSession::DecodeFrame(std::span<const uint8_t> frame, std::span<int16_
     LsfVector lsf;
     status |= DecodeLsf(lsf_, words[0], type, bad, lsf);
     std::array<LpcCoefficients, 4> lpc;
-    QuarterLpcSets(lsf_, lsf, lpc);
+    QuarterLpcSets(lsf_, lsf, type, lpc);
     if (type == FrameType::kNoise) {
       DecodeNoiseSubframes(bad, words, lpc, status);
     } else {

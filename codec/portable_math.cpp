@@ -54,21 +54,35 @@ int Reduce(double x, double& r) {
   return static_cast<int>(quadrant < 0 ? quadrant + 4 : quadrant);
 }
 
+template <size_t N>
+using Lanes = std::array<double, N>;
+
 // ln(x) for x > 0: x = m 2^k with m in [sqrt(1/2), sqrt(2)), ln m = 2 atanh(s) with
 // s = (m - 1) / (m + 1), |s| < 0.172, summed until s^24 (below 1e-18 of the result).
-double Ln(double x) {
-  int k = 0;
-  double m = std::frexp(x, &k);
-  if (m < kSqrtHalf) {
-    m *= 2.0;
-    --k;
+template <size_t N>
+Lanes<N> Ln(const Lanes<N>& x) {
+  Lanes<N> m, k, s, s2, series{}, ln;
+  for (size_t i = 0; i < N; ++i) {
+    int exponent = 0;
+    m[i] = std::frexp(x[i], &exponent);
+    if (m[i] < kSqrtHalf) {
+      m[i] *= 2.0;
+      --exponent;
+    }
+    k[i] = exponent;
   }
-  const double s = (m - 1.0) / (m + 1.0);
-  const double s2 = s * s;
-  double series = 0.0;
-  for (int i = 23; i >= 3; i -= 2) series = (series + 1.0 / i) * s2;
-  const double lnM = 2.0 * s + 2.0 * s * series;
-  return k * kLn2High + (k * kLn2Low + lnM);
+  for (size_t i = 0; i < N; ++i) {
+    s[i] = (m[i] - 1.0) / (m[i] + 1.0);
+    s2[i] = s[i] * s[i];
+  }
+  for (int j = 23; j >= 3; j -= 2) {
+    for (size_t i = 0; i < N; ++i) series[i] = (series[i] + 1.0 / j) * s2[i];
+  }
+  for (size_t i = 0; i < N; ++i) {
+    const double lnM = 2.0 * s[i] + 2.0 * s[i] * series[i];
+    ln[i] = k[i] * kLn2High + (k[i] * kLn2Low + lnM);
+  }
+  return ln;
 }
 
 // The rounding error of a * b, exactly (Dekker's product over halves of 26 bits).
@@ -82,12 +96,19 @@ double ProductError(double a, double b, double product) {
 
 // e^(x + tail) for a small tail: x = k ln 2 + r with |r| <= ln2/2, e^r by its Taylor series
 // to r^14.
-double Exp(double x, double tail) {
-  const double k = std::floor(x * kInvLn2 + 0.5);
-  const double r = ((x - k * kLn2High) - k * kLn2Low) + tail;
-  double sum = 1.0;
-  for (int n = 14; n >= 1; --n) sum = 1.0 + sum * r / n;
-  return std::ldexp(sum, static_cast<int>(k));
+template <size_t N>
+Lanes<N> Exp(const Lanes<N>& x, const Lanes<N>& tail) {
+  Lanes<N> k, r, sum, e;
+  for (size_t i = 0; i < N; ++i) {
+    k[i] = std::floor(x[i] * kInvLn2 + 0.5);
+    r[i] = ((x[i] - k[i] * kLn2High) - k[i] * kLn2Low) + tail[i];
+    sum[i] = 1.0;
+  }
+  for (int n = 14; n >= 1; --n) {
+    for (size_t i = 0; i < N; ++i) sum[i] = 1.0 + sum[i] * r[i] / n;
+  }
+  for (size_t i = 0; i < N; ++i) e[i] = std::ldexp(sum[i], static_cast<int>(k[i]));
+  return e;
 }
 
 // sin(quadrant pi/2 + r) for |r| <= pi/4.
@@ -120,14 +141,37 @@ double PortableCos(double x) {
 }
 
 double PortableLog10(double x) {
-  return Ln(x) * kInvLn10;
+  return PortableLog10Lanes<1>({x})[0];
 }
 
 double PortablePow10(double y) {
+  return PortablePow10Lanes<1>({y})[0];
+}
+
+template <size_t N>
+std::array<double, N> PortableLog10Lanes(const std::array<double, N>& x) {
+  Lanes<N> log10 = Ln(x);
+  for (double& value : log10) value *= kInvLn10;
+  return log10;
+}
+
+template <size_t N>
+std::array<double, N> PortablePow10Lanes(const std::array<double, N>& y) {
   // y ln 10 carried to twice a double's precision: its rounding error would otherwise grow
   // with y into tens of units in the last place of the result.
-  const double x = y * kLn10;
-  return Exp(x, ProductError(y, kLn10, x) + y * kLn10Low);
+  Lanes<N> x, tail;
+  for (size_t i = 0; i < N; ++i) {
+    x[i] = y[i] * kLn10;
+    tail[i] = ProductError(y[i], kLn10, x[i]) + y[i] * kLn10Low;
+  }
+  return Exp(x, tail);
 }
+
+template std::array<double, 1> PortableLog10Lanes(const std::array<double, 1>&);
+template std::array<double, 2> PortableLog10Lanes(const std::array<double, 2>&);
+template std::array<double, 4> PortableLog10Lanes(const std::array<double, 4>&);
+template std::array<double, 1> PortablePow10Lanes(const std::array<double, 1>&);
+template std::array<double, 2> PortablePow10Lanes(const std::array<double, 2>&);
+template std::array<double, 4> PortablePow10Lanes(const std::array<double, 4>&);
 
 }  // namespace vx

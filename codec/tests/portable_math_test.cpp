@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <random>
 
 namespace vx {
 namespace {
@@ -51,6 +52,31 @@ TEST(PortableMathTest, ExactAtTheCodecsLandmarks) {
   EXPECT_EQ(PortablePow10(0.0), 1.0);
   EXPECT_NEAR(PortableLog10(1000.0), 3.0, 1e-15);
   EXPECT_NEAR(PortableCos(std::numbers::pi), -1.0, 1e-16);
+}
+
+// Side by side, each lane gives the bits of the function of one value, whatever its
+// neighbours hold.
+TEST(PortableMathTest, LanesGiveTheSingleValueBits) {
+  std::mt19937 random(9);
+  std::uniform_real_distribution<double> exponent(-30.0, 30.0), mantissa(1.0, 10.0);
+  for (int trial = 0; trial < 2000; ++trial) {
+    std::array<double, 4> x, y;
+    for (size_t i = 0; i < 4; ++i) {
+      x[i] = mantissa(random) * std::pow(10.0, std::round(exponent(random)));
+      y[i] = exponent(random);
+    }
+    const std::array<double, 4> log4 = PortableLog10Lanes(x), pow4 = PortablePow10Lanes(y);
+    const std::array<double, 2> log2 = PortableLog10Lanes<2>({x[2], x[3]}),
+                                pow2 = PortablePow10Lanes<2>({y[2], y[3]});
+    for (size_t i = 0; i < 4; ++i) {
+      ASSERT_EQ(log4[i], PortableLog10(x[i])) << x[i];
+      ASSERT_EQ(pow4[i], PortablePow10(y[i])) << y[i];
+    }
+    for (size_t i = 0; i < 2; ++i) {
+      ASSERT_EQ(log2[i], PortableLog10(x[2 + i])) << x[2 + i];
+      ASSERT_EQ(pow2[i], PortablePow10(y[2 + i])) << y[2 + i];
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "codec/portable_math.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace vx {
 namespace {
@@ -29,14 +30,14 @@ constexpr double kCos[] = {4.16666666666666019037e-02, -1.38888888888741095749e-
                            2.48015872894767294178e-05, -2.75573143513906633035e-07,
                            2.08757232129817482790e-09, -1.13596475577881948265e-11};
 
-double SinKernel(double r) {
+inline double SinKernel(double r) {
   const double z = r * r;
   const double p =
       kSin[0] + z * (kSin[1] + z * (kSin[2] + z * (kSin[3] + z * (kSin[4] + z * kSin[5]))));
   return r + r * z * p;
 }
 
-double CosKernel(double r) {
+inline double CosKernel(double r) {
   const double z = r * r;
   const double p =
       kCos[0] + z * (kCos[1] + z * (kCos[2] + z * (kCos[3] + z * (kCos[4] + z * kCos[5]))));
@@ -44,14 +45,6 @@ double CosKernel(double r) {
   const double half = 0.5 * z;
   const double w = 1.0 - half;
   return w + (((1.0 - w) - half) + z * z * p);
-}
-
-// x = n pi/2 + r with |r| <= pi/4; returns n mod 4.
-int Reduce(double x, double& r) {
-  const double n = std::floor(x * kTwoOverPi + 0.5);
-  r = ((x - n * kPio2Part1) - n * kPio2Part2) - n * kPio2Part3;
-  const long quadrant = static_cast<long>(n) % 4;
-  return static_cast<int>(quadrant < 0 ? quadrant + 4 : quadrant);
 }
 
 template <size_t N>
@@ -111,34 +104,47 @@ Lanes<N> Exp(const Lanes<N>& x, const Lanes<N>& tail) {
   return e;
 }
 
-// sin(quadrant pi/2 + r) for |r| <= pi/4.
-double SinOfQuadrant(int quadrant, double r) {
-  switch (quadrant) {
-    case 0:
-      return SinKernel(r);
-    case 1:
-      return CosKernel(r);
-    case 2:
-      return -SinKernel(r);
-    default:
-      return -CosKernel(r);
+// sin(x + offset pi/2) for |x| below 1e5, lane by lane: x = n pi/2 + r with |r| <= pi/4, then
+// sin r, cos r, -sin r or -cos r by the quadrant n + offset mod 4. Every step is one operation
+// over all lanes, without branches (both kernels are formed and one is chosen), so that the
+// steps form vector operations and values in varying quadrants raise no mispredictions.
+template <size_t N>
+Lanes<N> SinLanes(const Lanes<N>& x, int offset) {
+  Lanes<N> v, n, r, sine, cosine, result;
+  std::array<int32_t, N> quadrant;
+  for (size_t i = 0; i < N; ++i) v[i] = x[i] * kTwoOverPi + 0.5;
+  // n = floor(v): v cut toward zero (exact, |v| < 2^31), less 1 where that went up.
+  for (size_t i = 0; i < N; ++i) n[i] = static_cast<double>(static_cast<int32_t>(v[i]));
+  for (size_t i = 0; i < N; ++i) n[i] = n[i] > v[i] ? n[i] - 1.0 : n[i];
+  for (size_t i = 0; i < N; ++i)
+    r[i] = ((x[i] - n[i] * kPio2Part1) - n[i] * kPio2Part2) - n[i] * kPio2Part3;
+  for (size_t i = 0; i < N; ++i) quadrant[i] = (static_cast<int32_t>(n[i]) + offset) & 3;
+  for (size_t i = 0; i < N; ++i) sine[i] = SinKernel(r[i]);
+  for (size_t i = 0; i < N; ++i) cosine[i] = CosKernel(r[i]);
+  for (size_t i = 0; i < N; ++i) {
+    const double value = (quadrant[i] & 1) != 0 ? cosine[i] : sine[i];
+    result[i] = (quadrant[i] & 2) != 0 ? -value : value;
   }
+  return result;
 }
 
 }  // namespace
 
 double PortableSin(double x) {
-  double r = 0.0;
-  const int quadrant = Reduce(x, r);
-  return SinOfQuadrant(quadrant, r);
+  return SinLanes<1>({x}, 0)[0];
 }
 
 // cos(x) = sin(x + pi/2): one quadrant further on.
 double PortableCos(double x) {
-  double r = 0.0;
-  const int quadrant = Reduce(x, r);
-  return SinOfQuadrant((quadrant + 1) % 4, r);
+  return SinLanes<1>({x}, 1)[0];
 }
+
+template <size_t N>
+std::array<double, N> PortableCosLanes(const std::array<double, N>& x) {
+  return SinLanes<N>(x, 1);
+}
+
+template std::array<double, 10> PortableCosLanes(const std::array<double, 10>&);
 
 double PortableLog10(double x) {
   return PortableLog10Lanes<1>({x})[0];

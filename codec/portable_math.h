@@ -19,9 +19,13 @@ double PortableLog10(double x);
 // 10 to the power y, |y| below 300.
 double PortablePow10(double y);
 
-// The two functions above on N values at once (N = 1, 2 or 4), each value computed exactly as
-// by the function of one value: side by side, their long chains of dependent divisions,
-// multiplications and additions overlap in the processor.
+// PortableCos of N values at once (N = 10, the LSFs of a set), each value as by PortableCos.
+template <size_t N>
+std::array<double, N> PortableCosLanes(const std::array<double, N>& x);
+
+// PortableLog10 and PortablePow10 on N values at once (N = 1, 2 or 4), each value computed
+// exactly as by the function of one value: side by side, their long chains of dependent
+// divisions, multiplications and additions overlap in the processor.
 template <size_t N>
 std::array<double, N> PortableLog10Lanes(const std::array<double, N>& x);
 template <size_t N>

@@ -77,6 +77,18 @@ TEST(PortableMathTest, LanesGiveTheSingleValueBits) {
       ASSERT_EQ(pow2[i], PortablePow10(y[2 + i])) << y[2 + i];
     }
   }
+  // Cosines of sets of ten angles in every quadrant, near its edges too.
+  std::uniform_real_distribution<double> angle(-10.0, 10.0);
+  for (int trial = 0; trial < 2000; ++trial) {
+    std::array<double, 10> a;
+    for (size_t i = 0; i < a.size(); ++i) {
+      a[i] = i % 2 == 0
+                 ? angle(random)
+                 : std::round(angle(random)) * (std::numbers::pi / 2) + 1e-12 * angle(random);
+    }
+    const std::array<double, 10> cosines = PortableCosLanes(a);
+    for (size_t i = 0; i < a.size(); ++i) ASSERT_EQ(cosines[i], PortableCos(a[i])) << a[i];
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace vx {
 namespace {
@@ -50,6 +51,35 @@ inline double CosKernel(double r) {
 template <size_t N>
 using Lanes = std::array<double, N>;
 
+// The bits of a double, and the double of some bits (by std::memcpy: the web build's standard
+// library has no std::bit_cast).
+inline uint64_t Bits(double x) {
+  uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  return bits;
+}
+
+inline double FromBits(uint64_t bits) {
+  double x;
+  std::memcpy(&x, &bits, sizeof x);
+  return x;
+}
+
+// x = m 2^e with m in [0.5, 1) for a finite x > 0, as std::frexp gives them: for a normal x
+// from its bits, without a call.
+inline double Fraction(double x, int& e) {
+  const uint64_t bits = Bits(x);
+  const int biased = static_cast<int>(bits >> 52);  // the exponent field: the sign bit is 0
+  if (biased == 0) return std::frexp(x, &e);        // subnormal
+  e = biased - 1022;
+  return FromBits((bits & 0x000fffffffffffffu) | (uint64_t{1022} << 52));
+}
+
+// 2^k for -1022 <= k <= 1023, from its bits: x 2^k is std::ldexp(x, k) wherever it is normal.
+inline double PowerOfTwo(int k) {
+  return FromBits(static_cast<uint64_t>(k + 1023) << 52);
+}
+
 // ln(x) for x > 0: x = m 2^k with m in [sqrt(1/2), sqrt(2)), ln m = 2 atanh(s) with
 // s = (m - 1) / (m + 1), |s| < 0.172, summed until s^24 (below 1e-18 of the result).
 template <size_t N>
@@ -57,7 +87,7 @@ Lanes<N> Ln(const Lanes<N>& x) {
   Lanes<N> m, k, s, s2, series{}, ln;
   for (size_t i = 0; i < N; ++i) {
     int exponent = 0;
-    m[i] = std::frexp(x[i], &exponent);
+    m[i] = Fraction(x[i], exponent);
     if (m[i] < kSqrtHalf) {
       m[i] *= 2.0;
       --exponent;
@@ -100,7 +130,7 @@ Lanes<N> Exp(const Lanes<N>& x, const Lanes<N>& tail) {
   for (int n = 14; n >= 1; --n) {
     for (size_t i = 0; i < N; ++i) sum[i] = 1.0 + sum[i] * r[i] / n;
   }
-  for (size_t i = 0; i < N; ++i) e[i] = std::ldexp(sum[i], static_cast<int>(k[i]));
+  for (size_t i = 0; i < N; ++i) e[i] = sum[i] * PowerOfTwo(static_cast<int>(k[i]));
   return e;
 }
 

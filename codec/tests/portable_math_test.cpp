@@ -26,7 +26,11 @@ TEST(PortableMathTest, AgreesWithTheLibraryToAFewUlps) {
       {"sin near 0", PortableSin, [](double x) { return std::sin(x); }, -1e-3, 1e-3},
       {"cos", PortableCos, [](double x) { return std::cos(x); }, -4 * pi, 4 * pi},
       {"log10", PortableLog10, [](double x) { return std::log10(x); }, 1e-6, 1e9},
+      {"log10 of subnormals", PortableLog10, [](double x) { return std::log10(x); }, 1e-320,
+       3e-308},
       {"pow10", PortablePow10, [](double y) { return std::pow(10.0, y); }, -30.0, 30.0},
+      {"pow10 to the ends", PortablePow10, [](double y) { return std::pow(10.0, y); }, -299.0,
+       299.0},
   };
   constexpr int kPoints = 200000;
   for (const Range& range : ranges) {

@@ -126,8 +126,12 @@ int DecoderSession::DecodeFrame(std::span<const uint8_t> frame, std::span<int16_
 }
 
 bool DecoderSession::SignalStateInRange() const {
-  return InSignalRange(excitation_) && InSignalRange(synthesisMemory_) &&
-         InSignalRange(resamplerMemory_) && PostfilterStateInRange(postfilter_);
+  // Between frames the excitation's last 148 samples are copies of its first 148 (each frame
+  // ends by moving them there), so its first 160 hold every value it holds.
+  static_assert(kExcitationPast <= kFrameSamples);
+  return InSignalRange(std::span(excitation_).first(kFrameSamples)) &&
+         InSignalRange(synthesisMemory_) && InSignalRange(resamplerMemory_) &&
+         PostfilterStateInRange(postfilter_);
 }
 
 void DecoderSession::DecodeSpeechSubframes(FrameType type, bool bad, const FrameWords& words,

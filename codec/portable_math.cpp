@@ -136,24 +136,33 @@ Lanes<N> Exp(const Lanes<N>& x, const Lanes<N>& tail) {
 
 // sin(x + offset pi/2) for |x| below 1e5, lane by lane: x = n pi/2 + r with |r| <= pi/4, then
 // sin r, cos r, -sin r or -cos r by the quadrant n + offset mod 4. Every step is one operation
-// over all lanes, without branches (both kernels are formed and one is chosen), so that the
-// steps form vector operations and values in varying quadrants raise no mispredictions.
+// over all lanes, in double precision or on the values' bits, without branches (both kernels
+// are formed and one is chosen by a mask), so that the steps form vector operations and values
+// in varying quadrants raise no mispredictions.
 template <size_t N>
 Lanes<N> SinLanes(const Lanes<N>& x, int offset) {
+  // An integer m with |m| below 2^51 plus 1.5 2^52 is exact, with m's low bits (in two's
+  // complement) as the low bits of its significand; a v of that size plus it is rounded to an
+  // integer.
+  constexpr double kIntegerBits = 6755399441055744.0;
   Lanes<N> v, n, r, sine, cosine, result;
-  std::array<int32_t, N> quadrant;
   for (size_t i = 0; i < N; ++i) v[i] = x[i] * kTwoOverPi + 0.5;
-  // n = floor(v): v cut toward zero (exact, |v| < 2^31), less 1 where that went up.
-  for (size_t i = 0; i < N; ++i) n[i] = static_cast<double>(static_cast<int32_t>(v[i]));
-  for (size_t i = 0; i < N; ++i) n[i] = n[i] > v[i] ? n[i] - 1.0 : n[i];
+  // n = floor(v): v rounded to an integer, less 1 where that went up, that is where v less
+  // the integer (exact, the two lying within a half of each other) has its sign bit set.
+  for (size_t i = 0; i < N; ++i) n[i] = (v[i] + kIntegerBits) - kIntegerBits;
+  for (size_t i = 0; i < N; ++i) {
+    const uint64_t up = 0 - (Bits(v[i] - n[i]) >> 63);
+    n[i] = n[i] - FromBits(Bits(1.0) & up);
+  }
   for (size_t i = 0; i < N; ++i)
     r[i] = ((x[i] - n[i] * kPio2Part1) - n[i] * kPio2Part2) - n[i] * kPio2Part3;
-  for (size_t i = 0; i < N; ++i) quadrant[i] = (static_cast<int32_t>(n[i]) + offset) & 3;
   for (size_t i = 0; i < N; ++i) sine[i] = SinKernel(r[i]);
   for (size_t i = 0; i < N; ++i) cosine[i] = CosKernel(r[i]);
   for (size_t i = 0; i < N; ++i) {
-    const double value = (quadrant[i] & 1) != 0 ? cosine[i] : sine[i];
-    result[i] = (quadrant[i] & 2) != 0 ? -value : value;
+    const uint64_t quadrant = Bits((n[i] + offset) + kIntegerBits);
+    const uint64_t cosineMask = 0 - (quadrant & 1);
+    const uint64_t value = (Bits(cosine[i]) & cosineMask) | (Bits(sine[i]) & ~cosineMask);
+    result[i] = FromBits(value ^ ((quadrant & 2) << 62));  // negated in 2 and 3
   }
   return result;
 }

@@ -13,8 +13,6 @@ namespace vx {
 
 namespace {
 
-constexpr int kFormantTaps = 15;
-
 // k_1 of the LPC set by the step-down recursion from order 10: k_i = -a_i, the lower-order
 // coefficients (a_j + k_i a_(i-j)) / (1 - k_i^2). A set that is not minimum phase (some k_i
 // not inside (-1, 1), only from a corrupt stream) gives 0, no tilt compensation, instead of
@@ -184,6 +182,47 @@ float CompensateTilt(float mu, float last, int length, float* u) {
   return last;
 }
 
+}  // namespace
+
+void FormantResponses(std::span<const LpcCoefficients> lpc, FrameType type,
+                      std::span<FormantResponse> responses) {
+  // h[n][i] is sample n of set i's response; lanes without a set stay zero.
+  constexpr size_t kLanes = 4;
+  using Lanes = std::array<float, kLanes>;
+  const size_t count = std::min(lpc.size(), kLanes);
+  std::array<Lanes, kFormantTaps> h{};
+  std::array<Lanes, kLpcOrder> denominator{};
+  for (size_t i = 0; i < count; ++i) {
+    const LpcCoefficients numerator = Expand(lpc[i], 0.55f);
+    const LpcCoefficients poles = Expand(lpc[i], type == FrameType::kNoise ? 0.55f : 0.7f);
+    h[0][i] = 1.0f;
+    for (size_t k = 0; k < numerator.size(); ++k) {
+      h[k + 1][i] = numerator[k];
+      denominator[k][i] = poles[k];
+    }
+  }
+  // The numerator's taps through 1/A(z/gamma) from a zero memory, as SynthesisFilter filters:
+  // each output takes its terms from the oldest output to the newest.
+  std::array<Lanes, kLpcOrder> recent{};  // recent[k - 1] is h[n - k]
+#pragma GCC unroll 16
+  for (size_t n = 0; n < h.size(); ++n) {
+    Lanes sum = h[n];
+#pragma GCC unroll 16
+    for (size_t k = kLpcOrder; k >= 1; --k) {
+      for (size_t i = 0; i < kLanes; ++i) sum[i] -= denominator[k - 1][i] * recent[k - 1][i];
+    }
+#pragma GCC unroll 16
+    for (size_t k = kLpcOrder - 1; k > 0; --k) recent[k] = recent[k - 1];
+    recent[0] = sum;
+    h[n] = sum;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    for (size_t n = 0; n < h.size(); ++n) responses[i][n] = h[n][i];
+  }
+}
+
+namespace {
+
 // Moves the last 148 samples of a history buffer (past samples plus `length` new ones) to
 // its start.
 void AgeHistory(std::span<float> buffer, int length) {
@@ -226,8 +265,8 @@ bool PostfilterStateInRange(const PostfilterState& state) {
 }
 
 void Postfilter(PostfilterState& state, std::span<const float> excitation,
-                const LpcCoefficients& lpc, int t0, FrameType type, SynthesisMemory memory,
-                std::span<float> synthesis, std::span<float> out) {
+                const LpcCoefficients& lpc, const FormantResponse& formant, int t0, FrameType type,
+                SynthesisMemory memory, std::span<float> synthesis, std::span<float> out) {
   const int length = static_cast<int>(excitation.size());
   out = out.first(excitation.size());
   std::copy(excitation.begin(), excitation.end(), state.pitchBuffer.begin() + kPostfilterPast);
@@ -263,16 +302,8 @@ void Postfilter(PostfilterState& state, std::span<const float> excitation,
     state.tiltMemory = tilt ? CompensateTilt(mu, state.tiltMemory, length, u) : u[length - 1];
   }
 
-  // Formant shaping: impulse response of A(z/0.55)/A(z/0.7) (A(z/0.55) for noise frames in
-  // both places), truncated to 15 taps, applied to u with 14 past samples.
-  const LpcCoefficients numerator = Expand(lpc, 0.55f);
-  const LpcCoefficients denominator = Expand(lpc, type == FrameType::kNoise ? 0.55f : 0.7f);
-  std::array<float, kFormantTaps> h{};
-  h[0] = 1.0f;
-  std::copy(numerator.begin(), numerator.end(), h.begin() + 1);
-  std::array<float, kLpcOrder> zeroMemory{};
-  SynthesisFilter(denominator, h, h, zeroMemory, false);
-  FirFilter(h, u, out);
+  // Formant shaping, applied to u with 14 past samples.
+  FirFilter(formant, u, out);
 
   // The decoder's synthesis of the excitation, the reference level, and the postfilter's own
   // synthesis, through the same 1/A(z) side by side, with their energies (<out, out> from

@@ -25,13 +25,42 @@ std::vector<float> Periodic(int period, size_t length, unsigned seed, size_t off
   return out;
 }
 
+FormantResponse FormantOf(const LpcCoefficients& lpc, FrameType type) {
+  FormantResponse h;
+  FormantResponses(std::span(&lpc, 1), type, std::span(&h, 1));
+  return h;
+}
+
 // The subframe's synthesis, the reference level, starts from a zero memory.
 std::vector<float> FilterSubframe(PostfilterState& state, const std::vector<float>& excitation,
                                   int t0, FrameType type) {
   std::vector<float> synthesis(excitation.size()), out(excitation.size());
   std::array<float, kLpcOrder> memory{};
-  Postfilter(state, excitation, kLpc, t0, type, memory, synthesis, out);
+  Postfilter(state, excitation, kLpc, FormantOf(kLpc, type), t0, type, memory, synthesis, out);
   return out;
+}
+
+// With a single coefficient a1 the response of A(z/0.55)/A(z/0.7) is 1, (0.55 - 0.7) a1, then
+// each sample -0.7 a1 times the one before (0.55 in place of 0.7 in noise frames: 1, then 0).
+// Up to four sets side by side give each set's response alone.
+TEST(FormantResponseTest, FollowsTheFilterAndLanesStayApart) {
+  for (FrameType type : {FrameType::kFullRate, FrameType::kNoise}) {
+    SCOPED_TRACE(static_cast<int>(type));
+    const float poles = type == FrameType::kNoise ? 0.55f : 0.7f;
+    LpcCoefficients single{};
+    single[0] = -0.9f;
+    const FormantResponse h = FormantOf(single, type);
+    EXPECT_EQ(h[0], 1.0f);
+    double expected = (0.55 - poles) * -0.9;
+    for (size_t n = 1; n < h.size(); ++n, expected *= poles * 0.9) {
+      EXPECT_NEAR(h[n], expected, 1e-6) << n;
+    }
+    std::array<LpcCoefficients, 4> sets = {single, kLpc, LpcCoefficients{}, kLpc};
+    sets[3][4] = 0.3f;
+    std::array<FormantResponse, 4> together;
+    FormantResponses(sets, type, together);
+    for (size_t i = 0; i < sets.size(); ++i) EXPECT_EQ(together[i], FormantOf(sets[i], type)) << i;
+  }
 }
 
 TEST(PostfilterTest, ResetStartsAtFullLevel) {
@@ -53,7 +82,8 @@ TEST(PostfilterTest, LevelGainDecaysOnDigitalSilence) {
   // own memories still give an output.
   std::vector<float> silent(40, 0.0f), synthesis(40), out(40);
   std::array<float, kLpcOrder> memory{};
-  Postfilter(state, silent, kLpc, 0, FrameType::kFullRate, memory, synthesis, out);
+  Postfilter(state, silent, kLpc, FormantOf(kLpc, FrameType::kFullRate), 0, FrameType::kFullRate,
+             memory, synthesis, out);
   ASSERT_TRUE(std::any_of(out.begin(), out.end(), [](float x) { return x != 0.0f; }));
   const float expected = before * std::pow(0.85f, 40.0f);
   EXPECT_NEAR(state.levelGain, expected, 1e-5f * expected);
@@ -103,7 +133,8 @@ TEST(PostfilterTest, NoiseSubframesPassTheShapingStages) {
   std::vector<float> synthesis(40);
   std::array<float, kLpcOrder> memory{};
   std::vector<float> out(40);
-  Postfilter(state, e, kLpc, 0, FrameType::kNoise, memory, synthesis, out);
+  Postfilter(state, e, kLpc, FormantOf(kLpc, FrameType::kNoise), 0, FrameType::kNoise, memory,
+             synthesis, out);
 
   std::vector<float> expected(40);
   SynthesisFilter(kLpc, e, expected, expectedState.synthesisMemory, true);
@@ -171,7 +202,8 @@ TEST(PostfilterTest, NonMinimumPhaseSetsGiveFiniteOutput) {
     const std::vector<float> e = Periodic(45, 40, 11);
     std::vector<float> synthesis(40), out(40);
     std::array<float, kLpcOrder> memory{};
-    Postfilter(state, e, lpc, 45, FrameType::kFullRate, memory, synthesis, out);
+    Postfilter(state, e, lpc, FormantOf(lpc, FrameType::kFullRate), 45, FrameType::kFullRate,
+               memory, synthesis, out);
     for (float x : out) ASSERT_TRUE(std::isfinite(x));
     EXPECT_TRUE(PostfilterStateInRange(state));
   }

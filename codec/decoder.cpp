@@ -188,8 +188,8 @@ void DecoderSession::DecodeSpeechSubframes(FrameType type, bool bad, const Frame
   // Half-rate subframes use the LPC sets of the second and fourth quarter.
   std::array<LpcCoefficients, 4> sets;
   for (size_t s = 0; s < count; ++s) sets[s] = lpc[half ? 2 * s + 1 : s];
-  std::array<FormantResponse, 4> formants;
-  FormantResponses(std::span(sets.data(), count), type, formants);
+  std::array<PostfilterSetFilters, 4> filters;
+  SubframeFilters(std::span(sets.data(), count), type, filters);
 
   for (size_t s = 0; s < count; ++s) {
     const size_t start = kExcitationPast + s * length;
@@ -199,7 +199,7 @@ void DecoderSession::DecodeSpeechSubframes(FrameType type, bool bad, const Frame
     if (adaptive[s]) AdaptiveVector(excitation_, start, excitation, lags[s], rows);
     CombineExcitation(excitation, std::span(codes.data() + s * length, length), gains[s],
                       excitation);
-    Postfilter(postfilter_, excitation, sets[s], formants[s], lags[s].t0, type, synthesisMemory_,
+    Postfilter(postfilter_, excitation, sets[s], filters[s], lags[s].t0, type, synthesisMemory_,
                std::span<float>(synthesis_.data() + s * length, length),
                std::span<float>(output_.data() + s * length, length));
     previousGains_ = gains[s];
@@ -230,12 +230,12 @@ void DecoderSession::DecodeNoiseSubframes(bool bad, const FrameWords& words,
     for (size_t s = 0; s < 4; ++s) gains[s].code = g0[s] * gains[s].code;
   }
 
-  std::array<FormantResponse, 4> formants;
-  FormantResponses(lpc, FrameType::kNoise, formants);
+  std::array<PostfilterSetFilters, 4> filters;
+  SubframeFilters(lpc, FrameType::kNoise, filters);
   for (size_t s = 0; s < 4; ++s) {
     std::span<float> excitation(excitation_.data() + kExcitationPast + s * kLength, kLength);
     CombineExcitation({}, std::span(codes.data() + s * kLength, kLength), gains[s], excitation);
-    Postfilter(postfilter_, excitation, lpc[s], formants[s], 0, FrameType::kNoise, synthesisMemory_,
+    Postfilter(postfilter_, excitation, lpc[s], filters[s], 0, FrameType::kNoise, synthesisMemory_,
                std::span<float>(synthesis_.data() + s * kLength, kLength),
                std::span<float>(output_.data() + s * kLength, kLength));
     previousGains_ = gains[s];

@@ -13,28 +13,6 @@ namespace vx {
 
 namespace {
 
-// k_1 of the LPC set by the step-down recursion from order 10: k_i = -a_i, the lower-order
-// coefficients (a_j + k_i a_(i-j)) / (1 - k_i^2). A set that is not minimum phase (some k_i
-// not inside (-1, 1), only from a corrupt stream) gives 0, no tilt compensation, instead of
-// a division by zero or an unbounded k_1.
-float FirstReflectionCoefficient(const LpcCoefficients& lpc) {
-  std::array<float, kLpcOrder + 1> a{};
-  std::copy(lpc.begin(), lpc.end(), a.begin() + 1);
-  // Every step unrolled whole, its counts known when compiling: no loop bookkeeping, and the
-  // coefficients held in registers.
-#pragma GCC unroll 16
-  for (size_t i = kLpcOrder; i >= 2; --i) {
-    const float k = -a[i];
-    const float scale = 1.0f - k * k;
-    if (!(scale > 0.0f)) return 0.0f;
-    // From the coefficients before the step (a_j and a_(i-j) both from their old values).
-    std::array<float, kLpcOrder + 1> before = a;
-#pragma GCC unroll 16
-    for (size_t j = 1; j < i; ++j) a[j] = (before[j] + k * before[i - j]) / scale;
-  }
-  return std::abs(a[1]) < 1.0f ? -a[1] : 0.0f;
-}
-
 LpcCoefficients Expand(const LpcCoefficients& a, float gamma) {
   LpcCoefficients e{};
   float factor = gamma;
@@ -184,17 +162,20 @@ float CompensateTilt(float mu, float last, int length, float* u) {
 
 }  // namespace
 
-void FormantResponses(std::span<const LpcCoefficients> lpc, FrameType type,
-                      std::span<FormantResponse> responses) {
-  // h[n][i] is sample n of set i's response; lanes without a set stay zero.
+void SubframeFilters(std::span<const LpcCoefficients> lpc, FrameType type,
+                     std::span<PostfilterSetFilters> filters) {
   constexpr size_t kLanes = 4;
   using Lanes = std::array<float, kLanes>;
   const size_t count = std::min(lpc.size(), kLanes);
+  const bool noise = type == FrameType::kNoise;
+
+  // The formant responses: h[n][i] is sample n of set i's response; lanes without a set stay
+  // zero.
   std::array<Lanes, kFormantTaps> h{};
   std::array<Lanes, kLpcOrder> denominator{};
   for (size_t i = 0; i < count; ++i) {
     const LpcCoefficients numerator = Expand(lpc[i], 0.55f);
-    const LpcCoefficients poles = Expand(lpc[i], type == FrameType::kNoise ? 0.55f : 0.7f);
+    const LpcCoefficients poles = Expand(lpc[i], noise ? 0.55f : 0.7f);
     h[0][i] = 1.0f;
     for (size_t k = 0; k < numerator.size(); ++k) {
       h[k + 1][i] = numerator[k];
@@ -216,8 +197,45 @@ void FormantResponses(std::span<const LpcCoefficients> lpc, FrameType type,
     recent[0] = sum;
     h[n] = sum;
   }
+
+  // The tilt factor 0.2 k_1 of speech subframes, k_1 by the step-down recursion from order 10:
+  // k_i = -a_i, the lower-order coefficients (a_j + k_i a_(i-j)) / (1 - k_i^2). A set that is
+  // not minimum phase (some k_i not inside (-1, 1), only from a corrupt stream) gives 0, no
+  // tilt compensation, instead of a division by zero or an unbounded k_1: its lane runs on
+  // and is set aside at the end.
+  Lanes k1{};
+  Lanes minimumPhase{};  // 1 while every step's 1 - k_i^2 was above 0, then 0
+  if (!noise) {
+    std::array<Lanes, kLpcOrder + 1> a{};  // a[j][i] is a_j of set i
+    for (size_t i = 0; i < count; ++i) {
+      for (size_t j = 1; j <= kLpcOrder; ++j) a[j][i] = lpc[i][j - 1];
+    }
+    minimumPhase.fill(1.0f);
+    // Every step unrolled whole, its counts known when compiling: no loop bookkeeping, and the
+    // coefficients held in registers.
+#pragma GCC unroll 16
+    for (size_t m = kLpcOrder; m >= 2; --m) {
+      Lanes k, scale;
+      for (size_t i = 0; i < kLanes; ++i) {
+        k[i] = -a[m][i];
+        scale[i] = 1.0f - k[i] * k[i];
+        minimumPhase[i] = scale[i] > 0.0f ? minimumPhase[i] : 0.0f;
+      }
+      // From the coefficients before the step (a_j and a_(m-j) both from their old values).
+      const std::array<Lanes, kLpcOrder + 1> before = a;
+#pragma GCC unroll 16
+      for (size_t j = 1; j < m; ++j) {
+        for (size_t i = 0; i < kLanes; ++i)
+          a[j][i] = (before[j][i] + k[i] * before[m - j][i]) / scale[i];
+      }
+    }
+    k1 = a[1];
+  }
+
   for (size_t i = 0; i < count; ++i) {
-    for (size_t n = 0; n < h.size(); ++n) responses[i][n] = h[n][i];
+    for (size_t n = 0; n < h.size(); ++n) filters[i].formant[n] = h[n][i];
+    const float k = minimumPhase[i] != 0.0f && std::abs(k1[i]) < 1.0f ? -k1[i] : 0.0f;
+    filters[i].tilt = noise ? 0.0f : 0.2f * k;
   }
 }
 
@@ -265,8 +283,9 @@ bool PostfilterStateInRange(const PostfilterState& state) {
 }
 
 void Postfilter(PostfilterState& state, std::span<const float> excitation,
-                const LpcCoefficients& lpc, const FormantResponse& formant, int t0, FrameType type,
-                SynthesisMemory memory, std::span<float> synthesis, std::span<float> out) {
+                const LpcCoefficients& lpc, const PostfilterSetFilters& filters, int t0,
+                FrameType type, SynthesisMemory memory, std::span<float> synthesis,
+                std::span<float> out) {
   const int length = static_cast<int>(excitation.size());
   out = out.first(excitation.size());
   std::copy(excitation.begin(), excitation.end(), state.pitchBuffer.begin() + kPostfilterPast);
@@ -276,7 +295,7 @@ void Postfilter(PostfilterState& state, std::span<const float> excitation,
   // Long-term filter at the delay T + f/5 with gain g/2, normalised by 1 / (1 + g/2), then
   // tilt compensation u[n] -= 0.2 k1 u[n-1] (speech frames only).
   const bool tilt = type != FrameType::kNoise;
-  const float mu = tilt ? 0.2f * FirstReflectionCoefficient(lpc) : 0.0f;
+  const float mu = filters.tilt;
   LongTermChoice pitch = RefinePitch(x, length, t0);
   const float gain = std::clamp(pitch.gain, 0.0f, 1.0f);
   if (pitch.lag >= kMinPitchLag && pitch.lag <= kMaxPitchLag) {
@@ -303,7 +322,7 @@ void Postfilter(PostfilterState& state, std::span<const float> excitation,
   }
 
   // Formant shaping, applied to u with 14 past samples.
-  FirFilter(formant, u, out);
+  FirFilter(filters.formant, u, out);
 
   // The decoder's synthesis of the excitation, the reference level, and the postfilter's own
   // synthesis, through the same 1/A(z) side by side, with their energies (<out, out> from

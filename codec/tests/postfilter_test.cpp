@@ -25,10 +25,10 @@ std::vector<float> Periodic(int period, size_t length, unsigned seed, size_t off
   return out;
 }
 
-FormantResponse FormantOf(const LpcCoefficients& lpc, FrameType type) {
-  FormantResponse h;
-  FormantResponses(std::span(&lpc, 1), type, std::span(&h, 1));
-  return h;
+PostfilterSetFilters FiltersOf(const LpcCoefficients& lpc, FrameType type) {
+  PostfilterSetFilters filters;
+  SubframeFilters(std::span(&lpc, 1), type, std::span(&filters, 1));
+  return filters;
 }
 
 // The subframe's synthesis, the reference level, starts from a zero memory.
@@ -36,30 +36,40 @@ std::vector<float> FilterSubframe(PostfilterState& state, const std::vector<floa
                                   int t0, FrameType type) {
   std::vector<float> synthesis(excitation.size()), out(excitation.size());
   std::array<float, kLpcOrder> memory{};
-  Postfilter(state, excitation, kLpc, FormantOf(kLpc, type), t0, type, memory, synthesis, out);
+  Postfilter(state, excitation, kLpc, FiltersOf(kLpc, type), t0, type, memory, synthesis, out);
   return out;
 }
 
 // With a single coefficient a1 the response of A(z/0.55)/A(z/0.7) is 1, (0.55 - 0.7) a1, then
-// each sample -0.7 a1 times the one before (0.55 in place of 0.7 in noise frames: 1, then 0).
-// Up to four sets side by side give each set's response alone.
-TEST(FormantResponseTest, FollowsTheFilterAndLanesStayApart) {
+// each sample -0.7 a1 times the one before (0.55 in place of 0.7 in noise frames: 1, then 0),
+// and k1 = -a1 gives the tilt factor 0.2 k1 (none in noise frames). A set that is not minimum
+// phase has no tilt compensation. Up to four sets side by side give each set's filters alone.
+TEST(SubframeFiltersTest, FollowTheLpcSetAndLanesStayApart) {
+  LpcCoefficients single{};
+  single[0] = -0.9f;
+  LpcCoefficients unstable = single;
+  unstable[9] = 1.0f;  // k10 = -1
   for (FrameType type : {FrameType::kFullRate, FrameType::kNoise}) {
     SCOPED_TRACE(static_cast<int>(type));
-    const float poles = type == FrameType::kNoise ? 0.55f : 0.7f;
-    LpcCoefficients single{};
-    single[0] = -0.9f;
-    const FormantResponse h = FormantOf(single, type);
-    EXPECT_EQ(h[0], 1.0f);
+    const bool noise = type == FrameType::kNoise;
+    const float poles = noise ? 0.55f : 0.7f;
+    const PostfilterSetFilters filters = FiltersOf(single, type);
+    EXPECT_EQ(filters.formant[0], 1.0f);
     double expected = (0.55 - poles) * -0.9;
-    for (size_t n = 1; n < h.size(); ++n, expected *= poles * 0.9) {
-      EXPECT_NEAR(h[n], expected, 1e-6) << n;
+    for (size_t n = 1; n < filters.formant.size(); ++n, expected *= poles * 0.9) {
+      EXPECT_NEAR(filters.formant[n], expected, 1e-6) << n;
     }
-    std::array<LpcCoefficients, 4> sets = {single, kLpc, LpcCoefficients{}, kLpc};
-    sets[3][4] = 0.3f;
-    std::array<FormantResponse, 4> together;
-    FormantResponses(sets, type, together);
-    for (size_t i = 0; i < sets.size(); ++i) EXPECT_EQ(together[i], FormantOf(sets[i], type)) << i;
+    EXPECT_FLOAT_EQ(filters.tilt, noise ? 0.0f : 0.18f);
+    EXPECT_EQ(FiltersOf(unstable, type).tilt, 0.0f);
+
+    const std::array<LpcCoefficients, 4> sets = {single, kLpc, unstable, LpcCoefficients{}};
+    std::array<PostfilterSetFilters, 4> together;
+    SubframeFilters(sets, type, together);
+    for (size_t i = 0; i < sets.size(); ++i) {
+      const PostfilterSetFilters alone = FiltersOf(sets[i], type);
+      EXPECT_EQ(together[i].formant, alone.formant) << i;
+      EXPECT_EQ(together[i].tilt, alone.tilt) << i;
+    }
   }
 }
 
@@ -82,7 +92,7 @@ TEST(PostfilterTest, LevelGainDecaysOnDigitalSilence) {
   // own memories still give an output.
   std::vector<float> silent(40, 0.0f), synthesis(40), out(40);
   std::array<float, kLpcOrder> memory{};
-  Postfilter(state, silent, kLpc, FormantOf(kLpc, FrameType::kFullRate), 0, FrameType::kFullRate,
+  Postfilter(state, silent, kLpc, FiltersOf(kLpc, FrameType::kFullRate), 0, FrameType::kFullRate,
              memory, synthesis, out);
   ASSERT_TRUE(std::any_of(out.begin(), out.end(), [](float x) { return x != 0.0f; }));
   const float expected = before * std::pow(0.85f, 40.0f);
@@ -133,7 +143,7 @@ TEST(PostfilterTest, NoiseSubframesPassTheShapingStages) {
   std::vector<float> synthesis(40);
   std::array<float, kLpcOrder> memory{};
   std::vector<float> out(40);
-  Postfilter(state, e, kLpc, FormantOf(kLpc, FrameType::kNoise), 0, FrameType::kNoise, memory,
+  Postfilter(state, e, kLpc, FiltersOf(kLpc, FrameType::kNoise), 0, FrameType::kNoise, memory,
              synthesis, out);
 
   std::vector<float> expected(40);
@@ -202,7 +212,7 @@ TEST(PostfilterTest, NonMinimumPhaseSetsGiveFiniteOutput) {
     const std::vector<float> e = Periodic(45, 40, 11);
     std::vector<float> synthesis(40), out(40);
     std::array<float, kLpcOrder> memory{};
-    Postfilter(state, e, lpc, FormantOf(lpc, FrameType::kFullRate), 45, FrameType::kFullRate,
+    Postfilter(state, e, lpc, FiltersOf(lpc, FrameType::kFullRate), 45, FrameType::kFullRate,
                memory, synthesis, out);
     for (float x : out) ASSERT_TRUE(std::isfinite(x));
     EXPECT_TRUE(PostfilterStateInRange(state));

@@ -13,11 +13,13 @@ namespace vx {
 
 namespace {
 
-LpcCoefficients Expand(const LpcCoefficients& a, float gamma) {
-  LpcCoefficients e{};
+// gamma, gamma^2, .. gamma^10, each power the one before times gamma: the factors of the
+// expanded set A(z/gamma), a_i gamma^i.
+LpcCoefficients ExpansionFactors(float gamma) {
+  LpcCoefficients factors{};
   float factor = gamma;
-  for (size_t i = 0; i < a.size(); ++i, factor *= gamma) e[i] = a[i] * factor;
-  return e;
+  for (size_t i = 0; i < factors.size(); ++i, factor *= gamma) factors[i] = factor;
+  return factors;
 }
 
 struct LongTermChoice {
@@ -169,17 +171,23 @@ void SubframeFilters(std::span<const LpcCoefficients> lpc, FrameType type,
   const size_t count = std::min(lpc.size(), kLanes);
   const bool noise = type == FrameType::kNoise;
 
-  // The formant responses: h[n][i] is sample n of set i's response; lanes without a set stay
-  // zero.
-  std::array<Lanes, kFormantTaps> h{};
-  std::array<Lanes, kLpcOrder> denominator{};
+  // a[j][i] is a_j of set i; lanes without a set stay zero.
+  std::array<Lanes, kLpcOrder + 1> a{};
   for (size_t i = 0; i < count; ++i) {
-    const LpcCoefficients numerator = Expand(lpc[i], 0.55f);
-    const LpcCoefficients poles = Expand(lpc[i], noise ? 0.55f : 0.7f);
-    h[0][i] = 1.0f;
-    for (size_t k = 0; k < numerator.size(); ++k) {
-      h[k + 1][i] = numerator[k];
-      denominator[k][i] = poles[k];
+    for (size_t j = 1; j <= kLpcOrder; ++j) a[j][i] = lpc[i][j - 1];
+  }
+
+  // The formant responses: h[n][i] is sample n of set i's response, from h[0] = 1 and the
+  // numerator's taps a_k 0.55^k, through the poles a_k gamma^k.
+  const LpcCoefficients zeros = ExpansionFactors(0.55f);
+  const LpcCoefficients poles = ExpansionFactors(noise ? 0.55f : 0.7f);
+  std::array<Lanes, kFormantTaps> h{};
+  std::array<Lanes, kLpcOrder> denominator;
+  for (size_t i = 0; i < count; ++i) h[0][i] = 1.0f;
+  for (size_t k = 0; k < kLpcOrder; ++k) {
+    for (size_t i = 0; i < kLanes; ++i) {
+      h[k + 1][i] = a[k + 1][i] * zeros[k];
+      denominator[k][i] = a[k + 1][i] * poles[k];
     }
   }
   // The numerator's taps through 1/A(z/gamma) from a zero memory, as SynthesisFilter filters:
@@ -206,10 +214,6 @@ void SubframeFilters(std::span<const LpcCoefficients> lpc, FrameType type,
   Lanes k1{};
   Lanes minimumPhase{};  // 1 while every step's 1 - k_i^2 was above 0, then 0
   if (!noise) {
-    std::array<Lanes, kLpcOrder + 1> a{};  // a[j][i] is a_j of set i
-    for (size_t i = 0; i < count; ++i) {
-      for (size_t j = 1; j <= kLpcOrder; ++j) a[j][i] = lpc[i][j - 1];
-    }
     minimumPhase.fill(1.0f);
     // Every step unrolled whole, its counts known when compiling: no loop bookkeeping, and the
     // coefficients held in registers.

@@ -103,7 +103,7 @@ int DecoderSession::DecodeFrame(std::span<const uint8_t> frame, std::span<int16_
     LsfVector lsf;
     status |= DecodeLsf(lsf_, words[0], type, bad, lsf);
     std::array<LpcCoefficients, 4> lpc;
-    QuarterLpcSets(lsf_, lsf, lpc);
+    QuarterLpcSets(lsf_, lsf, type, lpc);
     if (type == FrameType::kNoise) {
       DecodeNoiseSubframes(bad, words, lpc, status);
     } else {
@@ -126,8 +126,12 @@ int DecoderSession::DecodeFrame(std::span<const uint8_t> frame, std::span<int16_
 }
 
 bool DecoderSession::SignalStateInRange() const {
-  return InSignalRange(excitation_) && InSignalRange(synthesisMemory_) &&
-         InSignalRange(resamplerMemory_) && PostfilterStateInRange(postfilter_);
+  // Between frames the excitation's last 148 samples are copies of its first 148 (each frame
+  // ends by moving them there), so its first 160 hold every value it holds.
+  static_assert(kExcitationPast <= kFrameSamples);
+  return InSignalRange(std::span(excitation_).first(kFrameSamples)) &&
+         InSignalRange(synthesisMemory_) && InSignalRange(resamplerMemory_) &&
+         PostfilterStateInRange(postfilter_);
 }
 
 void DecoderSession::DecodeSpeechSubframes(FrameType type, bool bad, const FrameWords& words,
@@ -136,77 +140,108 @@ void DecoderSession::DecodeSpeechSubframes(FrameType type, bool bad, const Frame
   const size_t length = half ? 80 : 40;
   const size_t count = kFrameSamples / length;
   const PitchInterpolationTable& rows = PitchInterpolationRows(codecVersion_);
+  // The lags, code vectors and gain books of all subframes first: they follow from the words
+  // and the gain history alone, not from the excitation, and the code gain factors g0 of the
+  // subframes are then computed side by side.
+  std::array<float, kFrameSamples> codes;
+  std::array<PitchLag, 4> lags;
+  std::array<bool, 4> adaptive;
+  std::array<SubframeGains, 4> gains;
+  std::array<GainHistory, 4> histories;
   // After a lag out of range the rest of the frame has no adaptive vector and no sharpening.
   bool pitchError = false;
-  std::array<float, 80> code;
   for (size_t s = 0; s < count; ++s) {
-    // Half-rate subframes use the LPC sets of the second and fourth quarter.
-    const LpcCoefficients& a = lpc[half ? 2 * s + 1 : s];
-    const size_t start = kExcitationPast + s * length;
-    std::span<float> excitation(excitation_.data() + start, length);
-
-    PitchLag lag;
     const bool relative = !half && (s % 2 == 1);
-    const int pitchStatus = DecodePitchWord(words[1 + 3 * s], relative, bad, previousLag_, lag);
+    const int pitchStatus = DecodePitchWord(words[1 + 3 * s], relative, bad, previousLag_, lags[s]);
     if (pitchStatus != kCodecOk) {
       pitchError = true;
       status |= pitchStatus;
     }
-    // The adaptive vector is built in place; after a pitch error the subframe's part of the
-    // history keeps what it held.
-    if (!pitchError) AdaptiveVector(excitation_, start, excitation, lag, rows);
+    adaptive[s] = !pitchError;
 
-    std::span<float> c(code.data(), length);
+    std::span<float> c(codes.data() + s * length, length);
     status |= BuildPulseVector(words[2 + 3 * s], c);
     if (!pitchError) {
       if (half) {
-        SharpenPulsesFractional(c, lag, sharpeningGain_, rows);
+        SharpenPulsesFractional(c, lags[s], sharpeningGain_, rows);
       } else {
-        SharpenPulses(c, lag.t0, sharpeningGain_);
+        SharpenPulses(c, lags[s].t0, sharpeningGain_);
       }
     }
 
-    SubframeGains gains;
     if (bad) {
-      gains = ConcealGains(previousGains_, gainHistory_);
+      gains[s] = ConcealGains(s == 0 ? previousGains_ : gains[s - 1], gainHistory_);
     } else {
-      status |= DecodeSpeechGainWord(
-          words[3 + 3 * s], half, PredictedGainFactor(c, gainHistory_, half), gainHistory_, gains);
+      // With g0 = 1 the code gain is the books' factor alone, scaled by g0 below.
+      histories[s] = gainHistory_;
+      status |= DecodeSpeechGainWord(words[3 + 3 * s], half, 1.0f, gainHistory_, gains[s]);
     }
-    CombineExcitation(excitation, c, gains, excitation);
+    sharpeningGain_ = NextSharpeningGain(gains[s].pitch);
+  }
+  if (!bad) {
+    std::array<float, 4> g0;
+    PredictedGainFactors(std::span(codes.data(), kFrameSamples), std::span(histories.data(), count),
+                         half, g0);
+    for (size_t s = 0; s < count; ++s) gains[s].code = g0[s] * gains[s].code;
+  }
 
-    Postfilter(postfilter_, excitation, a, lag.t0, type, synthesisMemory_,
+  // Half-rate subframes use the LPC sets of the second and fourth quarter.
+  std::array<LpcCoefficients, 4> sets;
+  for (size_t s = 0; s < count; ++s) sets[s] = lpc[half ? 2 * s + 1 : s];
+  std::array<PostfilterSetFilters, 4> filters;
+  SubframeFilters(std::span(sets.data(), count), type, filters);
+
+  for (size_t s = 0; s < count; ++s) {
+    const size_t start = kExcitationPast + s * length;
+    std::span<float> excitation(excitation_.data() + start, length);
+    // The adaptive vector is built in place; after a pitch error the subframe's part of the
+    // history keeps what it held.
+    if (adaptive[s]) AdaptiveVector(excitation_, start, excitation, lags[s], rows);
+    CombineExcitation(excitation, std::span(codes.data() + s * length, length), gains[s],
+                      excitation);
+    Postfilter(postfilter_, excitation, sets[s], filters[s], lags[s].t0, type, synthesisMemory_,
                std::span<float>(synthesis_.data() + s * length, length),
                std::span<float>(output_.data() + s * length, length));
-    sharpeningGain_ = NextSharpeningGain(gains.pitch);
-    previousGains_ = gains;
+    previousGains_ = gains[s];
   }
 }
 
 void DecoderSession::DecodeNoiseSubframes(bool bad, const FrameWords& words,
                                           const std::array<LpcCoefficients, 4>& lpc, int& status) {
   constexpr size_t kLength = 40;
-  std::array<float, kLength> code;
+  // The code vectors and levels of all subframes first, then their g0 side by side, as for
+  // speech.
+  std::array<float, kFrameSamples> codes;
+  std::array<SubframeGains, 4> gains;
+  std::array<GainHistory, 4> histories;
   for (size_t s = 0; s < 4; ++s) {
-    const size_t start = kExcitationPast + s * kLength;
-    std::span<float> excitation(excitation_.data() + start, kLength);
-    previousLag_ = 0;
+    std::span<float, kLength> code(codes.data() + s * kLength, kLength);
     status |= BuildNoiseVector(words[2 + 3 * s], code);
-    SubframeGains gains;
     if (bad) {
-      gains = ConcealGains(previousGains_, gainHistory_);
+      gains[s] = ConcealGains(s == 0 ? previousGains_ : gains[s - 1], gainHistory_);
     } else {
-      status |= DecodeNoiseGainWord(
-          words[3 + 3 * s], PredictedGainFactor(code, gainHistory_, false), gainHistory_, gains);
+      histories[s] = gainHistory_;
+      status |= DecodeNoiseGainWord(words[3 + 3 * s], 1.0f, gainHistory_, gains[s]);
     }
-    CombineExcitation({}, code, gains, excitation);
+  }
+  if (!bad) {
+    std::array<float, 4> g0;
+    PredictedGainFactors(codes, histories, false, g0);
+    for (size_t s = 0; s < 4; ++s) gains[s].code = g0[s] * gains[s].code;
+  }
 
-    Postfilter(postfilter_, excitation, lpc[s], 0, FrameType::kNoise, synthesisMemory_,
+  std::array<PostfilterSetFilters, 4> filters;
+  SubframeFilters(lpc, FrameType::kNoise, filters);
+  for (size_t s = 0; s < 4; ++s) {
+    std::span<float> excitation(excitation_.data() + kExcitationPast + s * kLength, kLength);
+    CombineExcitation({}, std::span(codes.data() + s * kLength, kLength), gains[s], excitation);
+    Postfilter(postfilter_, excitation, lpc[s], filters[s], 0, FrameType::kNoise, synthesisMemory_,
                std::span<float>(synthesis_.data() + s * kLength, kLength),
                std::span<float>(output_.data() + s * kLength, kLength));
-    sharpeningGain_ = kSharpeningGainNoPitch;
-    previousGains_ = gains;
+    previousGains_ = gains[s];
   }
+  previousLag_ = 0;
+  sharpeningGain_ = kSharpeningGainNoPitch;
 }
 
 void DecoderSession::DecodeSilenceSubframes() {

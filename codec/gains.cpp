@@ -51,17 +51,52 @@ const GainEnergies& GainEnergiesDb() {
   return table;
 }
 
+// PredictedGainFactors of the N code vectors from `first` on.
+template <size_t N>
+void GainFactorLanes(std::span<const float> codes, size_t length,
+                     std::span<const GainHistory> histories, bool halfRate, size_t first,
+                     std::span<float> factors) {
+  const float* code = codes.data() + first * length;
+  std::array<double, N> energy{};
+  for (size_t n = 0; n < length; ++n) {
+    for (size_t i = 0; i < N; ++i) {
+      const float c = code[i * length + n];
+      energy[i] += static_cast<double>(c) * c;
+    }
+  }
+  std::array<double, N> level;
+  for (size_t i = 0; i < N; ++i) level[i] = (energy[i] + 0.01) / static_cast<double>(length);
+  const std::array<double, N> levelLog10 = PortableLog10Lanes(level);
+  const std::array<float, 4>& weights = halfRate ? kGainPredictionHalf : kGainPredictionFull;
+  std::array<double, N> exponent;
+  for (size_t i = 0; i < N; ++i) {
+    const double codeDb = 10.0 * levelLog10[i];
+    const GainHistory& history = histories[first + i];
+    double predictedDb = kGainMeanEnergyDb;
+    for (size_t j = 0; j < history.size(); ++j)
+      predictedDb += static_cast<double>(weights[j]) * history[j];
+    exponent[i] = 0.05 * (predictedDb - codeDb);
+  }
+  const std::array<double, N> factor = PortablePow10Lanes(exponent);
+  for (size_t i = 0; i < N; ++i) factors[first + i] = static_cast<float>(factor[i]);
+}
+
 }  // namespace
 
 float PredictedGainFactor(std::span<const float> code, const GainHistory& history, bool halfRate) {
-  double energy = 0.0;
-  for (float c : code) energy += static_cast<double>(c) * c;
-  const double codeDb = 10.0 * PortableLog10((energy + 0.01) / static_cast<double>(code.size()));
-  const std::array<float, 4>& weights = halfRate ? kGainPredictionHalf : kGainPredictionFull;
-  double predictedDb = kGainMeanEnergyDb;
-  for (size_t i = 0; i < history.size(); ++i)
-    predictedDb += static_cast<double>(weights[i]) * history[i];
-  return static_cast<float>(PortablePow10(0.05 * (predictedDb - codeDb)));
+  float factor = 0.0f;
+  GainFactorLanes<1>(code, code.size(), std::span(&history, 1), halfRate, 0, std::span(&factor, 1));
+  return factor;
+}
+
+void PredictedGainFactors(std::span<const float> codes, std::span<const GainHistory> histories,
+                          bool halfRate, std::span<float> factors) {
+  const size_t count = histories.size();
+  const size_t length = codes.size() / count;
+  size_t s = 0;
+  for (; s + 4 <= count; s += 4) GainFactorLanes<4>(codes, length, histories, halfRate, s, factors);
+  for (; s + 2 <= count; s += 2) GainFactorLanes<2>(codes, length, histories, halfRate, s, factors);
+  for (; s < count; ++s) GainFactorLanes<1>(codes, length, histories, halfRate, s, factors);
 }
 
 void PushGainHistory(GainHistory& history, float energyDb) {

@@ -20,6 +20,11 @@ struct SubframeGains {
 // e = 10 log10((sum c^2 + 0.01) / L) and M the prediction weights of the rate (half rate or
 // full rate and noise).
 float PredictedGainFactor(std::span<const float> code, const GainHistory& history, bool halfRate);
+// The PredictedGainFactor of each of several code vectors of one length, laid end to end in
+// `codes`, vector s with histories[s], into factors[s]: the same values, computed side by side
+// so that their long chains of dependent operations overlap.
+void PredictedGainFactors(std::span<const float> codes, std::span<const GainHistory> histories,
+                          bool halfRate, std::span<float> factors);
 
 // E3 = E2, E2 = E1, E1 = E0, E0 = energyDb.
 void PushGainHistory(GainHistory& history, float energyDb);

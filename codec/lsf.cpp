@@ -70,12 +70,14 @@ LpcCoefficients LsfToLpc(const LsfVector& lsf) {
   // coefficient u of P (from the even LSFs) and of Q (from the odd ones), side by side, as the
   // two lanes of a vector.
   using Pair = std::array<double, 2>;
+  std::array<double, kLpcOrder> angles;
+  for (size_t k = 0; k < angles.size(); ++k) angles[k] = lsf[k];
+  const std::array<double, kLpcOrder> cosines = PortableCosLanes(angles);
   std::array<Pair, 11> pq{};
   pq[0] = {1.0, 1.0};
   for (size_t i = 0; i < 5; ++i) {
     const size_t degree = 2 * i;  // degree of the products so far
-    const Pair c = {-2.0 * PortableCos(static_cast<double>(lsf[2 * i])),
-                    -2.0 * PortableCos(static_cast<double>(lsf[2 * i + 1]))};
+    const Pair c = {-2.0 * cosines[2 * i], -2.0 * cosines[2 * i + 1]};
     for (size_t u = degree + 2; u >= 2; --u) {
       for (size_t j = 0; j < 2; ++j) pq[u][j] += c[j] * pq[u - 1][j] + pq[u - 2][j];
     }

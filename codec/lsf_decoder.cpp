@@ -103,11 +103,13 @@ int DecodeLsf(LsfDecoderState& state, int32_t word, FrameType type, bool bad, Ls
   return kCodecOk;
 }
 
-void QuarterLpcSets(LsfDecoderState& state, const LsfVector& lsf,
+void QuarterLpcSets(LsfDecoderState& state, const LsfVector& lsf, FrameType type,
                     std::array<LpcCoefficients, 4>& lpc) {
   std::array<LsfVector, 4> quarters;
   InterpolateLsfQuarters(state.previous, lsf, quarters);
-  for (size_t q = 0; q < quarters.size(); ++q) lpc[q] = LsfToLpc(quarters[q]);
+  const size_t first = type == FrameType::kHalfRate ? 1 : 0;
+  const size_t step = type == FrameType::kHalfRate ? 2 : 1;
+  for (size_t q = first; q < quarters.size(); q += step) lpc[q] = LsfToLpc(quarters[q]);
   state.previous = lsf;
 }
 

@@ -31,8 +31,9 @@ void ResetLsfDecoderState(LsfDecoderState& state);
 int DecodeLsf(LsfDecoderState& state, int32_t word, FrameType type, bool bad, LsfVector& lsf);
 
 // Interpolates from P to `lsf` into the quarter LSF sets, converts them to LPC sets, and
-// sets P = lsf.
-void QuarterLpcSets(LsfDecoderState& state, const LsfVector& lsf,
+// sets P = lsf. A half-rate frame's two subframes use only the second and fourth quarter: of
+// its frame, only lpc[1] and lpc[3] are written.
+void QuarterLpcSets(LsfDecoderState& state, const LsfVector& lsf, FrameType type,
                     std::array<LpcCoefficients, 4>& lpc);
 
 }  // namespace vx

@@ -327,7 +327,7 @@ int32_t QuantiseLsf(LsfDecoderState& state, const LsfVector& lsf, FrameType type
   const int32_t word =
       SearchWord(lsf, state.history, type, CommittedLsfCodebooks(type), CommittedWideBooks(type));
   DecodeLsf(state, word, type, false, quantised);
-  QuarterLpcSets(state, quantised, lpc);
+  QuarterLpcSets(state, quantised, type, lpc);
   return word;
 }
 

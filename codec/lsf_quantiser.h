@@ -42,8 +42,9 @@ int32_t SearchLsfWord(const LsfVector& lsf, const LsfHistory& history, FrameType
                       const LsfCodebooks& books);
 
 // Quantises the frame's LSF set with the committed tables and advances `state` exactly as the
-// decoder does for that word: memory update, stabilisation, interpolation into the four
-// quantised LPC sets. Returns the LSF word; `quantised` receives the frame's quantised LSFs.
+// decoder does for that word: memory update, stabilisation, interpolation into the quantised
+// LPC sets of the frame's subframes (QuarterLpcSets). Returns the LSF word; `quantised`
+// receives the frame's quantised LSFs.
 int32_t QuantiseLsf(LsfDecoderState& state, const LsfVector& lsf, FrameType type,
                     LsfVector& quantised, std::array<LpcCoefficients, 4>& lpc);
 

@@ -13,35 +13,13 @@ namespace vx {
 
 namespace {
 
-constexpr int kFormantTaps = 15;
-
-// k_1 of the LPC set by the step-down recursion from order 10: k_i = -a_i, the lower-order
-// coefficients (a_j + k_i a_(i-j)) / (1 - k_i^2). A set that is not minimum phase (some k_i
-// not inside (-1, 1), only from a corrupt stream) gives 0, no tilt compensation, instead of
-// a division by zero or an unbounded k_1.
-float FirstReflectionCoefficient(const LpcCoefficients& lpc) {
-  std::array<float, kLpcOrder + 1> a{};
-  std::copy(lpc.begin(), lpc.end(), a.begin() + 1);
-  // Every step unrolled whole, its counts known when compiling: no loop bookkeeping, and the
-  // coefficients held in registers.
-#pragma GCC unroll 16
-  for (size_t i = kLpcOrder; i >= 2; --i) {
-    const float k = -a[i];
-    const float scale = 1.0f - k * k;
-    if (!(scale > 0.0f)) return 0.0f;
-    // From the coefficients before the step (a_j and a_(i-j) both from their old values).
-    std::array<float, kLpcOrder + 1> before = a;
-#pragma GCC unroll 16
-    for (size_t j = 1; j < i; ++j) a[j] = (before[j] + k * before[i - j]) / scale;
-  }
-  return std::abs(a[1]) < 1.0f ? -a[1] : 0.0f;
-}
-
-LpcCoefficients Expand(const LpcCoefficients& a, float gamma) {
-  LpcCoefficients e{};
+// gamma, gamma^2, .. gamma^10, each power the one before times gamma: the factors of the
+// expanded set A(z/gamma), a_i gamma^i.
+LpcCoefficients ExpansionFactors(float gamma) {
+  LpcCoefficients factors{};
   float factor = gamma;
-  for (size_t i = 0; i < a.size(); ++i, factor *= gamma) e[i] = a[i] * factor;
-  return e;
+  for (size_t i = 0; i < factors.size(); ++i, factor *= gamma) factors[i] = factor;
+  return factors;
 }
 
 struct LongTermChoice {
@@ -184,6 +162,89 @@ float CompensateTilt(float mu, float last, int length, float* u) {
   return last;
 }
 
+}  // namespace
+
+void SubframeFilters(std::span<const LpcCoefficients> lpc, FrameType type,
+                     std::span<PostfilterSetFilters> filters) {
+  constexpr size_t kLanes = 4;
+  using Lanes = std::array<float, kLanes>;
+  const size_t count = std::min(lpc.size(), kLanes);
+  const bool noise = type == FrameType::kNoise;
+
+  // a[j][i] is a_j of set i; lanes without a set stay zero.
+  std::array<Lanes, kLpcOrder + 1> a{};
+  for (size_t i = 0; i < count; ++i) {
+    for (size_t j = 1; j <= kLpcOrder; ++j) a[j][i] = lpc[i][j - 1];
+  }
+
+  // The formant responses: h[n][i] is sample n of set i's response, from h[0] = 1 and the
+  // numerator's taps a_k 0.55^k, through the poles a_k gamma^k.
+  const LpcCoefficients zeros = ExpansionFactors(0.55f);
+  const LpcCoefficients poles = ExpansionFactors(noise ? 0.55f : 0.7f);
+  std::array<Lanes, kFormantTaps> h{};
+  std::array<Lanes, kLpcOrder> denominator;
+  for (size_t i = 0; i < count; ++i) h[0][i] = 1.0f;
+  for (size_t k = 0; k < kLpcOrder; ++k) {
+    for (size_t i = 0; i < kLanes; ++i) {
+      h[k + 1][i] = a[k + 1][i] * zeros[k];
+      denominator[k][i] = a[k + 1][i] * poles[k];
+    }
+  }
+  // The numerator's taps through 1/A(z/gamma) from a zero memory, as SynthesisFilter filters:
+  // each output takes its terms from the oldest output to the newest.
+  std::array<Lanes, kLpcOrder> recent{};  // recent[k - 1] is h[n - k]
+#pragma GCC unroll 16
+  for (size_t n = 0; n < h.size(); ++n) {
+    Lanes sum = h[n];
+#pragma GCC unroll 16
+    for (size_t k = kLpcOrder; k >= 1; --k) {
+      for (size_t i = 0; i < kLanes; ++i) sum[i] -= denominator[k - 1][i] * recent[k - 1][i];
+    }
+#pragma GCC unroll 16
+    for (size_t k = kLpcOrder - 1; k > 0; --k) recent[k] = recent[k - 1];
+    recent[0] = sum;
+    h[n] = sum;
+  }
+
+  // The tilt factor 0.2 k_1 of speech subframes, k_1 by the step-down recursion from order 10:
+  // k_i = -a_i, the lower-order coefficients (a_j + k_i a_(i-j)) / (1 - k_i^2). A set that is
+  // not minimum phase (some k_i not inside (-1, 1), only from a corrupt stream) gives 0, no
+  // tilt compensation, instead of a division by zero or an unbounded k_1: its lane runs on
+  // and is set aside at the end.
+  Lanes k1{};
+  Lanes minimumPhase{};  // 1 while every step's 1 - k_i^2 was above 0, then 0
+  if (!noise) {
+    minimumPhase.fill(1.0f);
+    // Every step unrolled whole, its counts known when compiling: no loop bookkeeping, and the
+    // coefficients held in registers.
+#pragma GCC unroll 16
+    for (size_t m = kLpcOrder; m >= 2; --m) {
+      Lanes k, scale;
+      for (size_t i = 0; i < kLanes; ++i) {
+        k[i] = -a[m][i];
+        scale[i] = 1.0f - k[i] * k[i];
+        minimumPhase[i] = scale[i] > 0.0f ? minimumPhase[i] : 0.0f;
+      }
+      // From the coefficients before the step (a_j and a_(m-j) both from their old values).
+      const std::array<Lanes, kLpcOrder + 1> before = a;
+#pragma GCC unroll 16
+      for (size_t j = 1; j < m; ++j) {
+        for (size_t i = 0; i < kLanes; ++i)
+          a[j][i] = (before[j][i] + k[i] * before[m - j][i]) / scale[i];
+      }
+    }
+    k1 = a[1];
+  }
+
+  for (size_t i = 0; i < count; ++i) {
+    for (size_t n = 0; n < h.size(); ++n) filters[i].formant[n] = h[n][i];
+    const float k = minimumPhase[i] != 0.0f && std::abs(k1[i]) < 1.0f ? -k1[i] : 0.0f;
+    filters[i].tilt = noise ? 0.0f : 0.2f * k;
+  }
+}
+
+namespace {
+
 // Moves the last 148 samples of a history buffer (past samples plus `length` new ones) to
 // its start.
 void AgeHistory(std::span<float> buffer, int length) {
@@ -226,8 +287,9 @@ bool PostfilterStateInRange(const PostfilterState& state) {
 }
 
 void Postfilter(PostfilterState& state, std::span<const float> excitation,
-                const LpcCoefficients& lpc, int t0, FrameType type, SynthesisMemory memory,
-                std::span<float> synthesis, std::span<float> out) {
+                const LpcCoefficients& lpc, const PostfilterSetFilters& filters, int t0,
+                FrameType type, SynthesisMemory memory, std::span<float> synthesis,
+                std::span<float> out) {
   const int length = static_cast<int>(excitation.size());
   out = out.first(excitation.size());
   std::copy(excitation.begin(), excitation.end(), state.pitchBuffer.begin() + kPostfilterPast);
@@ -237,7 +299,7 @@ void Postfilter(PostfilterState& state, std::span<const float> excitation,
   // Long-term filter at the delay T + f/5 with gain g/2, normalised by 1 / (1 + g/2), then
   // tilt compensation u[n] -= 0.2 k1 u[n-1] (speech frames only).
   const bool tilt = type != FrameType::kNoise;
-  const float mu = tilt ? 0.2f * FirstReflectionCoefficient(lpc) : 0.0f;
+  const float mu = filters.tilt;
   LongTermChoice pitch = RefinePitch(x, length, t0);
   const float gain = std::clamp(pitch.gain, 0.0f, 1.0f);
   if (pitch.lag >= kMinPitchLag && pitch.lag <= kMaxPitchLag) {
@@ -263,16 +325,8 @@ void Postfilter(PostfilterState& state, std::span<const float> excitation,
     state.tiltMemory = tilt ? CompensateTilt(mu, state.tiltMemory, length, u) : u[length - 1];
   }
 
-  // Formant shaping: impulse response of A(z/0.55)/A(z/0.7) (A(z/0.55) for noise frames in
-  // both places), truncated to 15 taps, applied to u with 14 past samples.
-  const LpcCoefficients numerator = Expand(lpc, 0.55f);
-  const LpcCoefficients denominator = Expand(lpc, type == FrameType::kNoise ? 0.55f : 0.7f);
-  std::array<float, kFormantTaps> h{};
-  h[0] = 1.0f;
-  std::copy(numerator.begin(), numerator.end(), h.begin() + 1);
-  std::array<float, kLpcOrder> zeroMemory{};
-  SynthesisFilter(denominator, h, h, zeroMemory, false);
-  FirFilter(h, u, out);
+  // Formant shaping, applied to u with 14 past samples.
+  FirFilter(filters.formant, u, out);
 
   // The decoder's synthesis of the excitation, the reference level, and the postfilter's own
   // synthesis, through the same 1/A(z) side by side, with their energies (<out, out> from

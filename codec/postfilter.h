@@ -35,16 +35,32 @@ void ResetPostfilter(PostfilterState& state);
 // level gain is not finite: the state a corrupt stream leaves after overflowing the synthesis.
 bool PostfilterStateInRange(const PostfilterState& state);
 
+// The filters the postfilter derives from a subframe's LPC set: the formant shaping, the
+// impulse response of A(z/0.55)/A(z/0.7) (of A(z/0.55)/A(z/0.55) in noise frames) truncated
+// to 15 taps, and the tilt compensation factor mu = 0.2 k1 (0 in noise frames, and for a set
+// that is not minimum phase), k1 the set's first reflection coefficient.
+constexpr int kFormantTaps = 15;
+struct PostfilterSetFilters {
+  std::array<float, kFormantTaps> formant{};
+  float tilt = 0.0f;
+};
+
+// The filters of up to four subframes' unexpanded LPC sets, into filters[i] for lpc[i]: the
+// sets are worked side by side, as the lanes of vector operations, each exactly as alone.
+void SubframeFilters(std::span<const LpcCoefficients> lpc, FrameType type,
+                     std::span<PostfilterSetFilters> filters);
+
 // Postfilters one subframe (40 or 80 samples) of a speech or noise frame. `excitation` is the
-// subframe's excitation, `lpc` its unexpanded LPC set and `t0` its integer pitch lag (0 when
-// it has none). The decoder's synthesis of the subframe, 1/A(z) on the excitation from
-// `memory` (which receives its last 10 outputs), is written to `synthesis` here, side by side
-// with the postfilter's own 1/A(z): it is the level the output is matched to. Noise frames
-// skip the tilt compensation and use A(z/0.55)/A(z/0.55), so with their lag 0 only the
-// synthesis, level matching and high-pass act on them.
+// subframe's excitation, `lpc` its unexpanded LPC set, `filters` the SubframeFilters of that
+// set and `t0` its integer pitch lag (0 when it has none). The decoder's synthesis of the subframe,
+// 1/A(z) on the excitation from `memory` (which receives its last 10 outputs), is written to
+// `synthesis` here, side by side with the postfilter's own 1/A(z): it is the level the output is
+// matched to. Noise frames skip the tilt compensation and use A(z/0.55)/A(z/0.55), so with their
+// lag 0 only the synthesis, level matching and high-pass act on them.
 void Postfilter(PostfilterState& state, std::span<const float> excitation,
-                const LpcCoefficients& lpc, int t0, FrameType type, SynthesisMemory memory,
-                std::span<float> synthesis, std::span<float> out);
+                const LpcCoefficients& lpc, const PostfilterSetFilters& filters, int t0,
+                FrameType type, SynthesisMemory memory, std::span<float> synthesis,
+                std::span<float> out);
 
 // The silence branch for one 40-sample subframe: the excitation passes with the level gain
 // drawn toward 1 and through the high-pass; the histories follow the excitation.

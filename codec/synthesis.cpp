@@ -124,15 +124,17 @@ bool InSignalRange(std::span<const float> samples) {
     std::memcpy(&pattern, &x, sizeof pattern);
     return pattern & 0x7fffffff;
   };
-  // Each of the four lanes gathers its own flag, so that the lanes are combined once, at the end.
+  // A magnitude above the limit makes limitBits - bits negative (both lie in 0 .. 2^31 - 1, so
+  // the difference cannot overflow): the sign bits of the differences are gathered, each of
+  // the four lanes its own, and combined once, at the end.
   const int32_t limitBits = bits(kSignalLimit);
   std::array<int32_t, 4> over{};
   size_t n = 0;
   for (; n + 4 <= samples.size(); n += 4) {
-    for (size_t j = 0; j < 4; ++j) over[j] |= bits(samples[n + j]) > limitBits ? 1 : 0;
+    for (size_t j = 0; j < 4; ++j) over[j] |= limitBits - bits(samples[n + j]);
   }
-  for (; n < samples.size(); ++n) over[0] |= bits(samples[n]) > limitBits ? 1 : 0;
-  return (over[0] | over[1] | over[2] | over[3]) == 0;
+  for (; n < samples.size(); ++n) over[0] |= limitBits - bits(samples[n]);
+  return (over[0] | over[1] | over[2] | over[3]) >= 0;
 }
 
 namespace {

@@ -462,7 +462,7 @@ TEST_F(DecoderTest, SynthesisUsesTheSubframesLpcSets) {
     LsfVector lsf;
     DecodeLsf(lsfState, words[0], type, false, lsf);
     std::array<LpcCoefficients, 4> lpc;
-    QuarterLpcSets(lsfState, lsf, lpc);
+    QuarterLpcSets(lsfState, lsf, type, lpc);
     EXPECT_EQ(session.LsfState().decoded, lsf);
     const size_t length = type == FrameType::kHalfRate ? 80 : 40;
     std::array<float, kLpcOrder> memory{};

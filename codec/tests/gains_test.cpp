@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "codec/status.h"
@@ -24,6 +25,32 @@ TEST(PredictedGainTest, FollowsTheLevelFormula) {
   std::vector<float> c80(80, 0.0f);
   c80[0] = 1.0f;
   EXPECT_NEAR(PredictedGainFactor(c80, history, true), 343.80889, 5e-3);
+}
+
+// Several subframes' factors side by side are their factors one at a time, each vector with
+// its own history, at both rates and with counts that leave a pair or a single vector over.
+TEST(PredictedGainTest, SideBySideGivesTheOneAtATimeBits) {
+  std::mt19937 random(16);
+  std::uniform_real_distribution<float> sample(-2.0f, 2.0f), db(-14.0f, 30.0f);
+  for (bool half : {false, true}) {
+    for (size_t count : {1u, 2u, 3u, 4u, 7u}) {
+      SCOPED_TRACE(testing::Message() << "half " << half << ", " << count << " vectors");
+      const size_t length = half ? 80 : 40;
+      std::vector<float> codes(count * length);
+      for (float& c : codes) c = sample(random);
+      std::vector<GainHistory> histories(count);
+      for (GainHistory& history : histories) {
+        for (float& e : history) e = db(random);
+      }
+      std::vector<float> factors(count);
+      PredictedGainFactors(codes, histories, half, factors);
+      for (size_t s = 0; s < count; ++s) {
+        EXPECT_EQ(factors[s], PredictedGainFactor(std::span(codes).subspan(s * length, length),
+                                                  histories[s], half))
+            << s;
+      }
+    }
+  }
 }
 
 TEST(SpeechGainWordTest, MapsTheWordThroughBothBooks) {

@@ -281,16 +281,27 @@ TEST(LsfDecoderTest, ConcealmentRightAfterResetRepeatsTheUniformSet) {
   for (size_t k = 0; k < 10; ++k) EXPECT_NEAR(state.history[1][k], kUniformLsf[k], 1e-4f);
 }
 
+// Full-rate and noise frames get all four quarter sets; a half-rate frame only the second and
+// fourth, which its two subframes use, and the other two keep what they held.
 TEST(LsfDecoderTest, QuarterSetsInterpolateFromThePreviousFrame) {
-  LsfDecoderState state;
-  ResetLsfDecoderState(state);
-  LsfVector lsf = Spaced(0.25f, 0.27f);
-  std::array<LpcCoefficients, 4> lpc;
-  QuarterLpcSets(state, lsf, lpc);
-  std::array<LsfVector, 4> q;
-  InterpolateLsfQuarters(kUniformLsf, lsf, q);
-  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(lpc[i], LsfToLpc(q[i]));
-  EXPECT_EQ(state.previous, lsf);
+  for (FrameType type : {FrameType::kFullRate, FrameType::kNoise, FrameType::kHalfRate}) {
+    SCOPED_TRACE(static_cast<int>(type));
+    LsfDecoderState state;
+    ResetLsfDecoderState(state);
+    LsfVector lsf = Spaced(0.25f, 0.27f);
+    LpcCoefficients untouched;
+    untouched.fill(7.0f);
+    std::array<LpcCoefficients, 4> lpc;
+    lpc.fill(untouched);
+    QuarterLpcSets(state, lsf, type, lpc);
+    std::array<LsfVector, 4> q;
+    InterpolateLsfQuarters(kUniformLsf, lsf, q);
+    const bool half = type == FrameType::kHalfRate;
+    for (size_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(lpc[i], half && i % 2 == 0 ? untouched : LsfToLpc(q[i])) << i;
+    }
+    EXPECT_EQ(state.previous, lsf);
+  }
 }
 
 }  // namespace

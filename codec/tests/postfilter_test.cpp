@@ -25,13 +25,52 @@ std::vector<float> Periodic(int period, size_t length, unsigned seed, size_t off
   return out;
 }
 
+PostfilterSetFilters FiltersOf(const LpcCoefficients& lpc, FrameType type) {
+  PostfilterSetFilters filters;
+  SubframeFilters(std::span(&lpc, 1), type, std::span(&filters, 1));
+  return filters;
+}
+
 // The subframe's synthesis, the reference level, starts from a zero memory.
 std::vector<float> FilterSubframe(PostfilterState& state, const std::vector<float>& excitation,
                                   int t0, FrameType type) {
   std::vector<float> synthesis(excitation.size()), out(excitation.size());
   std::array<float, kLpcOrder> memory{};
-  Postfilter(state, excitation, kLpc, t0, type, memory, synthesis, out);
+  Postfilter(state, excitation, kLpc, FiltersOf(kLpc, type), t0, type, memory, synthesis, out);
   return out;
+}
+
+// With a single coefficient a1 the response of A(z/0.55)/A(z/0.7) is 1, (0.55 - 0.7) a1, then
+// each sample -0.7 a1 times the one before (0.55 in place of 0.7 in noise frames: 1, then 0),
+// and k1 = -a1 gives the tilt factor 0.2 k1 (none in noise frames). A set that is not minimum
+// phase has no tilt compensation. Up to four sets side by side give each set's filters alone.
+TEST(SubframeFiltersTest, FollowTheLpcSetAndLanesStayApart) {
+  LpcCoefficients single{};
+  single[0] = -0.9f;
+  LpcCoefficients unstable = single;
+  unstable[9] = 1.0f;  // k10 = -1
+  for (FrameType type : {FrameType::kFullRate, FrameType::kNoise}) {
+    SCOPED_TRACE(static_cast<int>(type));
+    const bool noise = type == FrameType::kNoise;
+    const float poles = noise ? 0.55f : 0.7f;
+    const PostfilterSetFilters filters = FiltersOf(single, type);
+    EXPECT_EQ(filters.formant[0], 1.0f);
+    double expected = (0.55 - poles) * -0.9;
+    for (size_t n = 1; n < filters.formant.size(); ++n, expected *= poles * 0.9) {
+      EXPECT_NEAR(filters.formant[n], expected, 1e-6) << n;
+    }
+    EXPECT_FLOAT_EQ(filters.tilt, noise ? 0.0f : 0.18f);
+    EXPECT_EQ(FiltersOf(unstable, type).tilt, 0.0f);
+
+    const std::array<LpcCoefficients, 4> sets = {single, kLpc, unstable, LpcCoefficients{}};
+    std::array<PostfilterSetFilters, 4> together;
+    SubframeFilters(sets, type, together);
+    for (size_t i = 0; i < sets.size(); ++i) {
+      const PostfilterSetFilters alone = FiltersOf(sets[i], type);
+      EXPECT_EQ(together[i].formant, alone.formant) << i;
+      EXPECT_EQ(together[i].tilt, alone.tilt) << i;
+    }
+  }
 }
 
 TEST(PostfilterTest, ResetStartsAtFullLevel) {
@@ -53,7 +92,8 @@ TEST(PostfilterTest, LevelGainDecaysOnDigitalSilence) {
   // own memories still give an output.
   std::vector<float> silent(40, 0.0f), synthesis(40), out(40);
   std::array<float, kLpcOrder> memory{};
-  Postfilter(state, silent, kLpc, 0, FrameType::kFullRate, memory, synthesis, out);
+  Postfilter(state, silent, kLpc, FiltersOf(kLpc, FrameType::kFullRate), 0, FrameType::kFullRate,
+             memory, synthesis, out);
   ASSERT_TRUE(std::any_of(out.begin(), out.end(), [](float x) { return x != 0.0f; }));
   const float expected = before * std::pow(0.85f, 40.0f);
   EXPECT_NEAR(state.levelGain, expected, 1e-5f * expected);
@@ -103,7 +143,8 @@ TEST(PostfilterTest, NoiseSubframesPassTheShapingStages) {
   std::vector<float> synthesis(40);
   std::array<float, kLpcOrder> memory{};
   std::vector<float> out(40);
-  Postfilter(state, e, kLpc, 0, FrameType::kNoise, memory, synthesis, out);
+  Postfilter(state, e, kLpc, FiltersOf(kLpc, FrameType::kNoise), 0, FrameType::kNoise, memory,
+             synthesis, out);
 
   std::vector<float> expected(40);
   SynthesisFilter(kLpc, e, expected, expectedState.synthesisMemory, true);
@@ -171,7 +212,8 @@ TEST(PostfilterTest, NonMinimumPhaseSetsGiveFiniteOutput) {
     const std::vector<float> e = Periodic(45, 40, 11);
     std::vector<float> synthesis(40), out(40);
     std::array<float, kLpcOrder> memory{};
-    Postfilter(state, e, lpc, 45, FrameType::kFullRate, memory, synthesis, out);
+    Postfilter(state, e, lpc, FiltersOf(lpc, FrameType::kFullRate), 45, FrameType::kFullRate,
+               memory, synthesis, out);
     for (float x : out) ASSERT_TRUE(std::isfinite(x));
     EXPECT_TRUE(PostfilterStateInRange(state));
   }

@@ -117,21 +117,22 @@ struct PulseChoice {
   SpeechGainChoice gains;
 };
 
-// Of the search's kCandidates best pulse words for the target x2 under h, the one whose quantised
-// gains leave the least weighted error (the first among equals). A word's code vector c is its
-// pulses sharpened by sharpen(c) from the first pulse on (the sharpening adds earlier samples
-// into later ones only); its filtered form z is the pulses through `sharpenedResponse`, the
-// weighted response sharpened alike (sharpening and the weighted filter are both causal filters
-// from the subframe's start, so they commute). Its code correlations are added to the pitch
-// ones, and the words' gains searched together. c and z end holding the chosen word's vectors.
+// Of the search's kCandidates best pulse words for the target x2 under `response`, the one
+// whose quantised gains leave the least weighted error (the first among equals). A word's code
+// vector c is its pulses sharpened by sharpen(c) from the first pulse on (the sharpening adds
+// earlier samples into later ones only); its filtered form z is the pulses through
+// `sharpenedResponse`, the weighted response sharpened alike (sharpening and the weighted
+// filter are both causal filters from the subframe's start, so they commute). Its code
+// correlations are added to the pitch ones, and the words' gains searched together. c and z
+// end holding the chosen word's vectors.
 template <size_t kCandidates, typename Sharpen>
 PulseChoice ChoosePulseWord(std::span<const float> x, std::span<const float> y,
-                            std::span<const float> x2, std::span<const float> h,
+                            std::span<const float> x2, const PulseResponse& response,
                             std::span<const float> sharpenedResponse, Sharpen sharpen,
                             const GainCorrelations& pitchCorrelations, const GainHistory& history,
                             bool halfRate, std::span<float> c, std::span<float> z) {
   std::array<int32_t, kCandidates> words;
-  const size_t count = SearchPulses(x2, h, words);
+  const size_t count = SearchPulses(x2, response, words);
   std::array<std::array<float, kHalfFrame>, kCandidates> cStore, zStore;
   std::array<GainCorrelations, kCandidates> correlations;
   std::array<float, kCandidates> g0;
@@ -375,7 +376,7 @@ void EncoderSession::EncodeFullRateSubframes(const std::array<WeightingTaps, 4>&
     const size_t offset = s * kLength;
     const size_t start = kExcitationPast + offset;
     std::span<float> excitation(excitation_.data() + start, kLength);
-    std::array<float, kLength> h, e, x, sharpened, x2, c, z, trialC;
+    std::array<float, kLength> h, e, x, x2, c, z, trialC;
 
     PredictionError(aq, speech_, kFrameStart + offset, e);
     std::copy(e.begin(), e.end(), excitation.begin());  // stands in for the excitation
@@ -407,17 +408,25 @@ void EncoderSession::EncodeFullRateSubframes(const std::array<WeightingTaps, 4>&
     size_t kept = 0;
     PulseChoice pulses;
     const std::array<size_t, 2> completed = {0, other};
+    // The sharpened response and the pulse search's view of it depend on the integer lag only:
+    // the other choice shares those of the first when their integer lags agree (about half of
+    // the time).
+    PulseResponse response;
     for (size_t i = 0; i < (other == 0 ? 1u : 2u); ++i) {
       const size_t n = completed[i];
       auto sharpen = [&](std::span<float> vector) {
         SharpenPulses(vector, lags[n].t0, sharpeningGain_);
       };
-      sharpened = h;
-      sharpen(sharpened);
+      if (i == 0 || lags[n].t0 != lags[0].t0) {
+        std::array<float, kLength> sharpened = h;
+        sharpen(sharpened);
+        response.Set(sharpened, kLength);
+      }
       GainCorrelations correlations;
       PulseTarget(x, y[n], x2, correlations);
-      const PulseChoice trial = ChoosePulseWord<kFullRatePulseWords>(
-          x, y[n], x2, sharpened, sharpened, sharpen, correlations, gainHistory_, false, trialC, z);
+      const PulseChoice trial =
+          ChoosePulseWord<kFullRatePulseWords>(x, y[n], x2, response, response.Taps(), sharpen,
+                                               correlations, gainHistory_, false, trialC, z);
       if (i > 0 && !(trial.gains.error < pulses.gains.error)) continue;
       kept = n;
       pulses = trial;
@@ -465,7 +474,9 @@ void EncoderSession::EncodeHalfRateSubframes(const std::array<WeightingTaps, 4>&
     const size_t pitchCount = SearchPitchHalfRate(x, h.first<kHalfRateImpulseTaps>(), excitation_,
                                                   start, openLoopLags[s], rows, pitches);
     // Each pitch choice completed with its pulses and quantised gains; the one that leaves the
-    // least weighted error is coded (the first among equals).
+    // least weighted error is coded (the first among equals). The pulses are searched under
+    // the unsharpened response, the same for every choice.
+    const PulseResponse response(h, kLength);
     PulseChoice pulses;
     size_t chosen = 0;
     int lagAfter = previousLag_;
@@ -487,7 +498,7 @@ void EncoderSession::EncodeHalfRateSubframes(const std::array<WeightingTaps, 4>&
       std::copy(h.begin(), h.end(), sharpened.begin());
       sharpen(sharpened);
       const PulseChoice trial = ChoosePulseWord<kHalfRatePulseWords>(
-          x, y, x2, h, sharpened, sharpen, correlations, gainHistory_, true, trialC, z);
+          x, y, x2, response, sharpened, sharpen, correlations, gainHistory_, true, trialC, z);
       if (p == 0 || trial.gains.error < pulses.gains.error) {
         pulses = trial;
         chosen = p;

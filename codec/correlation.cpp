@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 
 #include "codec/vector_sums.h"
@@ -124,6 +126,27 @@ VX_SUMS_SIDE_BY_SIDE void Convolve(std::span<const float> c, std::span<const flo
   }
 }
 
+namespace {
+
+// Whether all of c[begin .. end) (at most a block) are zeros of either sign: their bits, the
+// sign's aside, or-ed together, which the compiler forms as vector operations.
+bool AllZeros(const float* c, size_t begin, size_t end) {
+  if (end - begin < kBlock) {
+    for (size_t i = begin; i < end; ++i) {
+      if (c[i] != 0.0f) return false;
+    }
+    return true;
+  }
+  std::array<uint32_t, kBlock> bits;
+  std::memcpy(bits.data(), c + begin, sizeof bits);
+  uint32_t any = 0;
+#pragma GCC unroll 8
+  for (size_t j = 0; j < kBlock; ++j) any |= bits[j];
+  return (any & 0x7fffffffu) == 0;
+}
+
+}  // namespace
+
 VX_SUMS_SIDE_BY_SIDE void ConvolvePulses(std::span<const float> c, std::span<const float> h,
                                          std::span<float> out) {
   const size_t length = out.size();
@@ -131,20 +154,29 @@ VX_SUMS_SIDE_BY_SIDE void ConvolvePulses(std::span<const float> c, std::span<con
   std::array<double, kMaxLength> hWide;
   WidenToDouble(h.data(), taps, hWide.data());
   // Each nonzero c[i], latest first, adds its terms c[i] h[n - i] to the outputs it reaches:
-  // every output takes its terms in the order of increasing k = n - i.
+  // every output takes its terms in the order of increasing k = n - i. The samples are looked
+  // at a block at a time from the end, and a block of zeros (most of them) passed over whole.
   std::array<double, kMaxLength> sums{};
-  for (size_t i = length; i-- > 0;) {
-    if (c[i] == 0.0f) continue;
-    const double pulse = c[i];
-    const size_t end = std::min(length, i + taps);
-    // Two outputs at a time, as one vector, and two such pairs to an iteration.
-    size_t n = i;
-#pragma GCC unroll 2
-    for (; n + 2 <= end; n += 2) {
-      sums[n] += pulse * hWide[n - i];
-      sums[n + 1] += pulse * hWide[n + 1 - i];
+  for (size_t blockEnd = length; blockEnd > 0;) {
+    const size_t blockBegin = blockEnd > kBlock ? blockEnd - kBlock : 0;
+    if (AllZeros(c.data(), blockBegin, blockEnd)) {
+      blockEnd = blockBegin;
+      continue;
     }
-    if (n < end) sums[n] += pulse * hWide[n - i];
+    for (size_t i = blockEnd; i-- > blockBegin;) {
+      if (c[i] == 0.0f) continue;
+      const double pulse = c[i];
+      const size_t end = std::min(length, i + taps);
+      // Two outputs at a time, as one vector, and two such pairs to an iteration.
+      size_t n = i;
+#pragma GCC unroll 2
+      for (; n + 2 <= end; n += 2) {
+        sums[n] += pulse * hWide[n - i];
+        sums[n + 1] += pulse * hWide[n + 1 - i];
+      }
+      if (n < end) sums[n] += pulse * hWide[n - i];
+    }
+    blockEnd = blockBegin;
   }
   size_t n = 0;
   for (; n + kBlock <= length; n += kBlock) {

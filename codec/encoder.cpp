@@ -49,31 +49,35 @@ void PcmToFloat(std::span<const int16_t> pcm, std::span<float> out) {
     out[n] = static_cast<float>(pcm[n]) + (n % 2 == 0 ? 0.01f : -0.01f);
 }
 
-// Pitch gain estimate <x, y> / (<y, y> + 0.01) limited to 0 .. 1.2.
-float PitchGainEstimate(double xy, double yy) {
-  return std::clamp(static_cast<float>(xy / (yy + 0.01)), 0.0f, kMaxPitchGainEstimate);
+// <y, y> and <x, y> of an adaptive vector's filtered form y and the target x, and the pitch
+// gain estimate gp = <x, y> / (<y, y> + 0.01) limited to 0 .. 1.2.
+struct PitchEstimate {
+  double yy = 0.0, xy = 0.0;
+  float gp = 0.0f;
+};
+
+PitchEstimate EstimatePitchGain(std::span<const float> x, std::span<const float> y) {
+  const std::array<float, 2> dots = Dots<2>({y, x}, {y, y});
+  PitchEstimate estimate;
+  estimate.yy = dots[0];
+  estimate.xy = dots[1];
+  estimate.gp = std::clamp(static_cast<float>(estimate.xy / (estimate.yy + 0.01)), 0.0f,
+                           kMaxPitchGainEstimate);
+  return estimate;
 }
 
 // The pulse target x2 = x - gp y at the pitch gain estimate; c0 and c1 of the gain correlations.
-void PulseTarget(std::span<const float> x, std::span<const float> y, std::span<float> x2,
-                 GainCorrelations& correlations) {
-  const std::array<float, 2> dots = Dots<2>({y, x}, {y, y});
-  const double yy = dots[0];
-  const double xy = dots[1];
-  const float gp = PitchGainEstimate(xy, yy);
-  for (size_t n = 0; n < x.size(); ++n) x2[n] = x[n] - gp * y[n];
-  correlations.c0 = yy + 0.01;
-  correlations.c1 = -2.0 * xy + 0.01;
+void PulseTarget(std::span<const float> x, std::span<const float> y, const PitchEstimate& pitch,
+                 std::span<float> x2, GainCorrelations& correlations) {
+  for (size_t n = 0; n < x.size(); ++n) x2[n] = x[n] - pitch.gp * y[n];
+  correlations.c0 = pitch.yy + 0.01;
+  correlations.c1 = -2.0 * pitch.xy + 0.01;
 }
 
-// |x - gp y|^2 - |x|^2 of the adaptive vector's filtered form y at the pitch gain estimate gp
-// of PulseTarget.
-double AdaptiveVectorError(std::span<const float> x, std::span<const float> y) {
-  const std::array<float, 2> dots = Dots<2>({y, x}, {y, y});
-  const double yy = dots[0];
-  const double xy = dots[1];
-  const double gp = PitchGainEstimate(xy, yy);
-  return gp * (gp * yy - 2.0 * xy);
+// |x - gp y|^2 - |x|^2 of an adaptive vector's filtered form y at its pitch gain estimate.
+double AdaptiveVectorError(const PitchEstimate& pitch) {
+  const double gp = pitch.gp;
+  return gp * (gp * pitch.yy - 2.0 * pitch.xy);
 }
 
 // x and y side by side, widened to double (exact): read by every candidate word's correlations.
@@ -393,6 +397,7 @@ void EncoderSession::EncodeFullRateSubframes(const std::array<WeightingTaps, 4>&
     std::array<std::array<float, kLength>, kFullRatePitchChoices> v, y;
     std::array<PitchLag, kFullRatePitchChoices> lags;
     std::array<int, kFullRatePitchChoices> lagMemories;
+    std::array<PitchEstimate, kFullRatePitchChoices> estimates;
     size_t other = 0;
     double otherError = 0.0;
     for (size_t n = 0; n < count; ++n) {
@@ -400,8 +405,9 @@ void EncoderSession::EncodeFullRateSubframes(const std::array<WeightingTaps, 4>&
       DecodePitchWord(pitches[n].word, relative, false, lagMemories[n], lags[n]);
       AdaptiveVector(excitation_, start, v[n], lags[n], rows);
       Convolve(v[n], h, y[n]);
+      estimates[n] = EstimatePitchGain(x, y[n]);
       if (n == 0) continue;
-      const double error = AdaptiveVectorError(x, y[n]);
+      const double error = AdaptiveVectorError(estimates[n]);
       if (other == 0 || error < otherError) other = n, otherError = error;
     }
 
@@ -423,7 +429,7 @@ void EncoderSession::EncodeFullRateSubframes(const std::array<WeightingTaps, 4>&
         response.Set(sharpened, kLength);
       }
       GainCorrelations correlations;
-      PulseTarget(x, y[n], x2, correlations);
+      PulseTarget(x, y[n], estimates[n], x2, correlations);
       const PulseChoice trial =
           ChoosePulseWord<kFullRatePulseWords>(x, y[n], x2, response, response.Taps(), sharpen,
                                                correlations, gainHistory_, false, trialC, z);
@@ -489,7 +495,7 @@ void EncoderSession::EncodeHalfRateSubframes(const std::array<WeightingTaps, 4>&
       Convolve(trialV, h, y);
 
       GainCorrelations correlations;
-      PulseTarget(x, y, x2, correlations);
+      PulseTarget(x, y, EstimatePitchGain(x, y), x2, correlations);
       HalfRatePitchPrefilter(x2, lag, sharpeningGain_, rows);
       auto sharpen = [&](std::span<float> vector) {
         SharpenPulsesFractional(vector, lag, sharpeningGain_, rows);

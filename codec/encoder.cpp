@@ -469,7 +469,7 @@ void EncoderSession::EncodeHalfRateSubframes(const std::array<WeightingTaps, 4>&
     const size_t offset = s * kLength;
     const size_t start = kExcitationPast + offset;
     std::span<float> excitation(excitation_.data() + start, kLength);
-    std::array<float, kLength> e, x, v, y, x2, c, z, hFull;
+    std::array<float, kLength> e, x, y, x2, c, z, hFull;
 
     PredictionError(aq, speech_, kFrameStart + offset, e);
     std::copy(e.begin(), e.end(), excitation.begin());
@@ -477,8 +477,9 @@ void EncoderSession::EncodeHalfRateSubframes(const std::array<WeightingTaps, 4>&
     std::span<const float> h(hFull.data(), kHalfRateModelTaps);
 
     std::array<PitchChoice, kHalfRatePitchChoices> pitches;
+    std::array<HalfRateAdaptiveVector, kHalfRatePitchChoices> vectors;
     const size_t pitchCount = SearchPitchHalfRate(x, h.first<kHalfRateImpulseTaps>(), excitation_,
-                                                  start, openLoopLags[s], rows, pitches);
+                                                  start, openLoopLags[s], rows, pitches, vectors);
     // Each pitch choice completed with its pulses and quantised gains; the one that leaves the
     // least weighted error is coded (the first among equals). The pulses are searched under
     // the unsharpened response, the same for every choice.
@@ -490,9 +491,8 @@ void EncoderSession::EncodeHalfRateSubframes(const std::array<WeightingTaps, 4>&
       int previousLag = previousLag_;
       PitchLag lag;
       DecodePitchWord(pitches[p].word, false, false, previousLag, lag);
-      std::array<float, kLength> trialV, trialC;
-      AdaptiveVector(excitation_, start, trialV, lag, rows);
-      Convolve(trialV, h, y);
+      std::array<float, kLength> trialC;
+      Convolve(vectors[p], h, y);
 
       GainCorrelations correlations;
       PulseTarget(x, y, EstimatePitchGain(x, y), x2, correlations);
@@ -509,13 +509,12 @@ void EncoderSession::EncodeHalfRateSubframes(const std::array<WeightingTaps, 4>&
         pulses = trial;
         chosen = p;
         lagAfter = previousLag;
-        v = trialV;
         c = trialC;
       }
     }
     previousLag_ = lagAfter;
 
-    CodeSpeechGains(s, offset, true, pulses.g0, pulses.gains.word, v, c, aq);
+    CodeSpeechGains(s, offset, true, pulses.g0, pulses.gains.word, vectors[chosen], c, aq);
     words_[1 + 3 * s] = pitches[chosen].word;
     words_[2 + 3 * s] = pulses.word;
   }

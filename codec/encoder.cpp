@@ -414,16 +414,17 @@ void EncoderSession::EncodeFullRateSubframes(const std::array<WeightingTaps, 4>&
     size_t kept = 0;
     PulseChoice pulses;
     const std::array<size_t, 2> completed = {0, other};
-    // The sharpened response and the pulse search's view of it depend on the integer lag only:
-    // the other choice shares those of the first when their integer lags agree (about half of
-    // the time).
+    // The sharpened response and the pulse search's view of it depend on the integer lag only,
+    // and not at all on one of the subframe's length or more (sharpening adds the samples a
+    // lag before): the other choice shares those of the first when their lags agree so.
+    auto sharpeningLag = [&](size_t n) { return std::min(lags[n].t0, static_cast<int>(kLength)); };
     PulseResponse response;
     for (size_t i = 0; i < (other == 0 ? 1u : 2u); ++i) {
       const size_t n = completed[i];
       auto sharpen = [&](std::span<float> vector) {
         SharpenPulses(vector, lags[n].t0, sharpeningGain_);
       };
-      if (i == 0 || lags[n].t0 != lags[0].t0) {
+      if (i == 0 || sharpeningLag(n) != sharpeningLag(0)) {
         std::array<float, kLength> sharpened = h;
         sharpen(sharpened);
         response.Set(sharpened, kLength);

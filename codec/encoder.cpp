@@ -414,9 +414,10 @@ void EncoderSession::EncodeFullRateSubframes(const std::array<WeightingTaps, 4>&
     size_t kept = 0;
     PulseChoice pulses;
     const std::array<size_t, 2> completed = {0, other};
-    // The sharpened response and the pulse search's view of it depend on the integer lag only,
-    // and not at all on one of the subframe's length or more (sharpening adds the samples a
-    // lag before): the other choice shares those of the first when their lags agree so.
+    // The sharpened response, and the pulse search's view of it, depend on the integer lag
+    // alone, and on no lag of the subframe's length or more (sharpening adds to each sample the
+    // one a lag before it): the other choice shares the first's when their integer lags are
+    // equal or both at least the subframe's length.
     auto sharpeningLag = [&](size_t n) { return std::min(lags[n].t0, static_cast<int>(kLength)); };
     PulseResponse response;
     for (size_t i = 0; i < (other == 0 ? 1u : 2u); ++i) {

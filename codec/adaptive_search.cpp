@@ -334,7 +334,8 @@ size_t SearchPitchFullRate(std::span<const float, 40> x, std::span<const float, 
 size_t SearchPitchHalfRate(std::span<const float, 80> x,
                            std::span<const float, kHalfRateImpulseTaps> h,
                            std::span<const float> excitation, size_t start, int openLoopLag,
-                           const PitchInterpolationTable& rows, std::span<PitchChoice> best) {
+                           const PitchInterpolationTable& rows, std::span<PitchChoice> best,
+                           std::span<HalfRateAdaptiveVector> vectors) {
   constexpr size_t kLength = 80;
   const PitchSearchRange range = PitchRange(openLoopLag, false, 0);
   std::array<float, kLength> d;
@@ -366,9 +367,11 @@ size_t SearchPitchHalfRate(std::span<const float, 80> x,
     for (size_t j = count - 1; j > i; --j) {
       bestScores[j] = bestScores[j - 1];
       best[j] = best[j - 1];
+      vectors[j] = vectors[j - 1];
     }
     bestScores[i] = s;
     best[i].lag = lag;
+    vectors[i] = v;
   };
   for (int t = range.lo; t <= range.hi; ++t) consider({t, 0});
   const int t = best[0].lag.t0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -47,15 +48,20 @@ size_t SearchPitchFullRate(std::span<const float, 40> x, std::span<const float, 
 // The most lags a half-rate search ranks for its caller to complete.
 constexpr size_t kMaxHalfRatePitchChoices = 3;
 
+// The adaptive vector of a half-rate subframe.
+using HalfRateAdaptiveVector = std::array<float, 80>;
+
 // Half-rate search (80 samples, absolute words) on the target x with the 6-tap impulse
 // response h: each candidate lag's adaptive vector is built as the decoder builds it (rows
 // of the selected codec version) and scored by <d, v>^2 / <v * h, v * h>; fractions are
 // tried around the best integer lag up to lag 84. Fills `best` with the best-scoring lags,
 // best first (the earlier tried among equals), up to best.size() (at least 1) and
-// kMaxHalfRatePitchChoices; returns how many.
+// kMaxHalfRatePitchChoices, and vectors[i] with the adaptive vector of best[i] (`vectors` as
+// long as `best`); returns how many.
 size_t SearchPitchHalfRate(std::span<const float, 80> x,
                            std::span<const float, kHalfRateImpulseTaps> h,
                            std::span<const float> excitation, size_t start, int openLoopLag,
-                           const PitchInterpolationTable& rows, std::span<PitchChoice> best);
+                           const PitchInterpolationTable& rows, std::span<PitchChoice> best,
+                           std::span<HalfRateAdaptiveVector> vectors);
 
 }  // namespace vx

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 
 #include "codec/vector_sums.h"
@@ -124,21 +126,70 @@ VX_SUMS_SIDE_BY_SIDE void Convolve(std::span<const float> c, std::span<const flo
   }
 }
 
+namespace {
+
+// Whether all of c[begin .. end) (at most a block) are zeros of either sign: their bits, the
+// sign's aside, or-ed together, which the compiler forms as vector operations.
+bool AllZeros(const float* c, size_t begin, size_t end) {
+  if (end - begin < kBlock) {
+    for (size_t i = begin; i < end; ++i) {
+      if (c[i] != 0.0f) return false;
+    }
+    return true;
+  }
+  std::array<uint32_t, kBlock> bits;
+  std::memcpy(bits.data(), c + begin, sizeof bits);
+  uint32_t any = 0;
+#pragma GCC unroll 8
+  for (size_t j = 0; j < kBlock; ++j) any |= bits[j];
+  return (any & 0x7fffffffu) == 0;
+}
+
+}  // namespace
+
 VX_SUMS_SIDE_BY_SIDE void ConvolvePulses(std::span<const float> c, std::span<const float> h,
                                          std::span<float> out) {
   const size_t length = out.size();
   const size_t taps = std::min(h.size(), length);
   std::array<double, kMaxLength> hWide;
   WidenToDouble(h.data(), taps, hWide.data());
+  // The nonzero samples in increasing order, looked for a block at a time: a block of zeros
+  // (most of them) is passed over whole.
+  std::array<size_t, kMaxLength> nonzero;
+  size_t count = 0;
+  for (size_t begin = 0; begin < length; begin += kBlock) {
+    const size_t end = std::min(begin + kBlock, length);
+    if (AllZeros(c.data(), begin, end)) continue;
+    for (size_t i = begin; i < end; ++i) {
+      if (c[i] != 0.0f) nonzero[count++] = i;
+    }
+  }
   // Each nonzero c[i], latest first, adds its terms c[i] h[n - i] to the outputs it reaches:
-  // every output takes its terms in the order of increasing k = n - i.
+  // every output takes its terms in the order of increasing k = n - i. A pulse of two
+  // neighbouring samples (the codebook's shapes) adds both its terms to an output in one pass,
+  // the later sample's first, as the two passes would.
   std::array<double, kMaxLength> sums{};
-  for (size_t i = length; i-- > 0;) {
-    if (c[i] == 0.0f) continue;
+  while (count > 0) {
+    const size_t i = nonzero[--count];
     const double pulse = c[i];
     const size_t end = std::min(length, i + taps);
-    // Two outputs at a time, as one vector, and two such pairs to an iteration.
     size_t n = i;
+    if (count > 0 && nonzero[count - 1] + 1 == i) {
+      --count;
+      const double before = c[i - 1];
+      const size_t bothEnd = std::min(length, i - 1 + taps);  // at most `end`
+      sums[i - 1] += before * hWide[0];
+#pragma GCC unroll 2
+      for (; n + 2 <= bothEnd; n += 2) {
+        sums[n] = sums[n] + pulse * hWide[n - i] + before * hWide[n + 1 - i];
+        sums[n + 1] = sums[n + 1] + pulse * hWide[n + 1 - i] + before * hWide[n + 2 - i];
+      }
+      if (n < bothEnd) {
+        sums[n] = sums[n] + pulse * hWide[n - i] + before * hWide[n + 1 - i];
+        ++n;
+      }
+    }
+    // Two outputs at a time, as one vector, and two such pairs to an iteration.
 #pragma GCC unroll 2
     for (; n + 2 <= end; n += 2) {
       sums[n] += pulse * hWide[n - i];

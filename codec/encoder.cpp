@@ -49,31 +49,35 @@ void PcmToFloat(std::span<const int16_t> pcm, std::span<float> out) {
     out[n] = static_cast<float>(pcm[n]) + (n % 2 == 0 ? 0.01f : -0.01f);
 }
 
-// Pitch gain estimate <x, y> / (<y, y> + 0.01) limited to 0 .. 1.2.
-float PitchGainEstimate(double xy, double yy) {
-  return std::clamp(static_cast<float>(xy / (yy + 0.01)), 0.0f, kMaxPitchGainEstimate);
+// <y, y> and <x, y> of an adaptive vector's filtered form y and the target x, and the pitch
+// gain estimate gp = <x, y> / (<y, y> + 0.01) limited to 0 .. 1.2.
+struct PitchEstimate {
+  double yy = 0.0, xy = 0.0;
+  float gp = 0.0f;
+};
+
+PitchEstimate EstimatePitchGain(std::span<const float> x, std::span<const float> y) {
+  const std::array<float, 2> dots = Dots<2>({y, x}, {y, y});
+  PitchEstimate estimate;
+  estimate.yy = dots[0];
+  estimate.xy = dots[1];
+  estimate.gp = std::clamp(static_cast<float>(estimate.xy / (estimate.yy + 0.01)), 0.0f,
+                           kMaxPitchGainEstimate);
+  return estimate;
 }
 
 // The pulse target x2 = x - gp y at the pitch gain estimate; c0 and c1 of the gain correlations.
-void PulseTarget(std::span<const float> x, std::span<const float> y, std::span<float> x2,
-                 GainCorrelations& correlations) {
-  const std::array<float, 2> dots = Dots<2>({y, x}, {y, y});
-  const double yy = dots[0];
-  const double xy = dots[1];
-  const float gp = PitchGainEstimate(xy, yy);
-  for (size_t n = 0; n < x.size(); ++n) x2[n] = x[n] - gp * y[n];
-  correlations.c0 = yy + 0.01;
-  correlations.c1 = -2.0 * xy + 0.01;
+void PulseTarget(std::span<const float> x, std::span<const float> y, const PitchEstimate& pitch,
+                 std::span<float> x2, GainCorrelations& correlations) {
+  for (size_t n = 0; n < x.size(); ++n) x2[n] = x[n] - pitch.gp * y[n];
+  correlations.c0 = pitch.yy + 0.01;
+  correlations.c1 = -2.0 * pitch.xy + 0.01;
 }
 
-// |x - gp y|^2 - |x|^2 of the adaptive vector's filtered form y at the pitch gain estimate gp
-// of PulseTarget.
-double AdaptiveVectorError(std::span<const float> x, std::span<const float> y) {
-  const std::array<float, 2> dots = Dots<2>({y, x}, {y, y});
-  const double yy = dots[0];
-  const double xy = dots[1];
-  const double gp = PitchGainEstimate(xy, yy);
-  return gp * (gp * yy - 2.0 * xy);
+// |x - gp y|^2 - |x|^2 of an adaptive vector's filtered form y at its pitch gain estimate.
+double AdaptiveVectorError(const PitchEstimate& pitch) {
+  const double gp = pitch.gp;
+  return gp * (gp * pitch.yy - 2.0 * pitch.xy);
 }
 
 // x and y side by side, widened to double (exact): read by every candidate word's correlations.
@@ -117,21 +121,22 @@ struct PulseChoice {
   SpeechGainChoice gains;
 };
 
-// Of the search's kCandidates best pulse words for the target x2 under h, the one whose quantised
-// gains leave the least weighted error (the first among equals). A word's code vector c is its
-// pulses sharpened by sharpen(c) from the first pulse on (the sharpening adds earlier samples
-// into later ones only); its filtered form z is the pulses through `sharpenedResponse`, the
-// weighted response sharpened alike (sharpening and the weighted filter are both causal filters
-// from the subframe's start, so they commute). Its code correlations are added to the pitch
-// ones, and the words' gains searched together. c and z end holding the chosen word's vectors.
+// Of the search's kCandidates best pulse words for the target x2 under `response`, the one
+// whose quantised gains leave the least weighted error (the first among equals). A word's code
+// vector c is its pulses sharpened by sharpen(c) from the first pulse on (the sharpening adds
+// earlier samples into later ones only); its filtered form z is the pulses through
+// `sharpenedResponse`, the weighted response sharpened alike (sharpening and the weighted
+// filter are both causal filters from the subframe's start, so they commute). Its code
+// correlations are added to the pitch ones, and the words' gains searched together. c and z
+// end holding the chosen word's vectors.
 template <size_t kCandidates, typename Sharpen>
 PulseChoice ChoosePulseWord(std::span<const float> x, std::span<const float> y,
-                            std::span<const float> x2, std::span<const float> h,
+                            std::span<const float> x2, const PulseResponse& response,
                             std::span<const float> sharpenedResponse, Sharpen sharpen,
                             const GainCorrelations& pitchCorrelations, const GainHistory& history,
                             bool halfRate, std::span<float> c, std::span<float> z) {
   std::array<int32_t, kCandidates> words;
-  const size_t count = SearchPulses(x2, h, words);
+  const size_t count = SearchPulses(x2, response, words);
   std::array<std::array<float, kHalfFrame>, kCandidates> cStore, zStore;
   std::array<GainCorrelations, kCandidates> correlations;
   std::array<float, kCandidates> g0;
@@ -375,7 +380,7 @@ void EncoderSession::EncodeFullRateSubframes(const std::array<WeightingTaps, 4>&
     const size_t offset = s * kLength;
     const size_t start = kExcitationPast + offset;
     std::span<float> excitation(excitation_.data() + start, kLength);
-    std::array<float, kLength> h, e, x, sharpened, x2, c, z, trialC;
+    std::array<float, kLength> h, e, x, x2, c, z, trialC;
 
     PredictionError(aq, speech_, kFrameStart + offset, e);
     std::copy(e.begin(), e.end(), excitation.begin());  // stands in for the excitation
@@ -392,6 +397,7 @@ void EncoderSession::EncodeFullRateSubframes(const std::array<WeightingTaps, 4>&
     std::array<std::array<float, kLength>, kFullRatePitchChoices> v, y;
     std::array<PitchLag, kFullRatePitchChoices> lags;
     std::array<int, kFullRatePitchChoices> lagMemories;
+    std::array<PitchEstimate, kFullRatePitchChoices> estimates;
     size_t other = 0;
     double otherError = 0.0;
     for (size_t n = 0; n < count; ++n) {
@@ -399,25 +405,36 @@ void EncoderSession::EncodeFullRateSubframes(const std::array<WeightingTaps, 4>&
       DecodePitchWord(pitches[n].word, relative, false, lagMemories[n], lags[n]);
       AdaptiveVector(excitation_, start, v[n], lags[n], rows);
       Convolve(v[n], h, y[n]);
+      estimates[n] = EstimatePitchGain(x, y[n]);
       if (n == 0) continue;
-      const double error = AdaptiveVectorError(x, y[n]);
+      const double error = AdaptiveVectorError(estimates[n]);
       if (other == 0 || error < otherError) other = n, otherError = error;
     }
 
     size_t kept = 0;
     PulseChoice pulses;
     const std::array<size_t, 2> completed = {0, other};
+    // The sharpened response, and the pulse search's view of it, depend on the integer lag
+    // alone, and on no lag of the subframe's length or more (sharpening adds to each sample the
+    // one a lag before it): the other choice shares the first's when their integer lags are
+    // equal or both at least the subframe's length.
+    auto sharpeningLag = [&](size_t n) { return std::min(lags[n].t0, static_cast<int>(kLength)); };
+    PulseResponse response;
     for (size_t i = 0; i < (other == 0 ? 1u : 2u); ++i) {
       const size_t n = completed[i];
       auto sharpen = [&](std::span<float> vector) {
         SharpenPulses(vector, lags[n].t0, sharpeningGain_);
       };
-      sharpened = h;
-      sharpen(sharpened);
+      if (i == 0 || sharpeningLag(n) != sharpeningLag(0)) {
+        std::array<float, kLength> sharpened = h;
+        sharpen(sharpened);
+        response.Set(sharpened, kLength);
+      }
       GainCorrelations correlations;
-      PulseTarget(x, y[n], x2, correlations);
-      const PulseChoice trial = ChoosePulseWord<kFullRatePulseWords>(
-          x, y[n], x2, sharpened, sharpened, sharpen, correlations, gainHistory_, false, trialC, z);
+      PulseTarget(x, y[n], estimates[n], x2, correlations);
+      const PulseChoice trial =
+          ChoosePulseWord<kFullRatePulseWords>(x, y[n], x2, response, response.Taps(), sharpen,
+                                               correlations, gainHistory_, false, trialC, z);
       if (i > 0 && !(trial.gains.error < pulses.gains.error)) continue;
       kept = n;
       pulses = trial;
@@ -454,7 +471,7 @@ void EncoderSession::EncodeHalfRateSubframes(const std::array<WeightingTaps, 4>&
     const size_t offset = s * kLength;
     const size_t start = kExcitationPast + offset;
     std::span<float> excitation(excitation_.data() + start, kLength);
-    std::array<float, kLength> e, x, v, y, x2, c, z, hFull;
+    std::array<float, kLength> e, x, y, x2, c, z, hFull;
 
     PredictionError(aq, speech_, kFrameStart + offset, e);
     std::copy(e.begin(), e.end(), excitation.begin());
@@ -462,10 +479,13 @@ void EncoderSession::EncodeHalfRateSubframes(const std::array<WeightingTaps, 4>&
     std::span<const float> h(hFull.data(), kHalfRateModelTaps);
 
     std::array<PitchChoice, kHalfRatePitchChoices> pitches;
+    std::array<HalfRateAdaptiveVector, kHalfRatePitchChoices> vectors;
     const size_t pitchCount = SearchPitchHalfRate(x, h.first<kHalfRateImpulseTaps>(), excitation_,
-                                                  start, openLoopLags[s], rows, pitches);
+                                                  start, openLoopLags[s], rows, pitches, vectors);
     // Each pitch choice completed with its pulses and quantised gains; the one that leaves the
-    // least weighted error is coded (the first among equals).
+    // least weighted error is coded (the first among equals). The pulses are searched under
+    // the unsharpened response, the same for every choice.
+    const PulseResponse response(h, kLength);
     PulseChoice pulses;
     size_t chosen = 0;
     int lagAfter = previousLag_;
@@ -473,12 +493,11 @@ void EncoderSession::EncodeHalfRateSubframes(const std::array<WeightingTaps, 4>&
       int previousLag = previousLag_;
       PitchLag lag;
       DecodePitchWord(pitches[p].word, false, false, previousLag, lag);
-      std::array<float, kLength> trialV, trialC;
-      AdaptiveVector(excitation_, start, trialV, lag, rows);
-      Convolve(trialV, h, y);
+      std::array<float, kLength> trialC;
+      Convolve(vectors[p], h, y);
 
       GainCorrelations correlations;
-      PulseTarget(x, y, x2, correlations);
+      PulseTarget(x, y, EstimatePitchGain(x, y), x2, correlations);
       HalfRatePitchPrefilter(x2, lag, sharpeningGain_, rows);
       auto sharpen = [&](std::span<float> vector) {
         SharpenPulsesFractional(vector, lag, sharpeningGain_, rows);
@@ -487,18 +506,17 @@ void EncoderSession::EncodeHalfRateSubframes(const std::array<WeightingTaps, 4>&
       std::copy(h.begin(), h.end(), sharpened.begin());
       sharpen(sharpened);
       const PulseChoice trial = ChoosePulseWord<kHalfRatePulseWords>(
-          x, y, x2, h, sharpened, sharpen, correlations, gainHistory_, true, trialC, z);
+          x, y, x2, response, sharpened, sharpen, correlations, gainHistory_, true, trialC, z);
       if (p == 0 || trial.gains.error < pulses.gains.error) {
         pulses = trial;
         chosen = p;
         lagAfter = previousLag;
-        v = trialV;
         c = trialC;
       }
     }
     previousLag_ = lagAfter;
 
-    CodeSpeechGains(s, offset, true, pulses.g0, pulses.gains.word, v, c, aq);
+    CodeSpeechGains(s, offset, true, pulses.g0, pulses.gains.word, vectors[chosen], c, aq);
     words_[1 + 3 * s] = pitches[chosen].word;
     words_[2 + 3 * s] = pulses.word;
   }

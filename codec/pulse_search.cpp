@@ -14,7 +14,6 @@ namespace vx {
 namespace {
 
 constexpr size_t kMaxLength = 80;
-constexpr size_t kMaxImpulse = 40;
 constexpr size_t kKeptPositions = 3;
 constexpr size_t kKeptPairs = 6;
 // Every track has more signed shapes at its kept positions (one fewer at its last position,
@@ -23,80 +22,6 @@ static_assert(kKeptPairs < kKeptPositions * kPulseShapeCount);
 constexpr float kSmallestCorrelation = 0.00001f;
 // Below the energy of any combination with a pulse; the empty combination's 0 is raised to it.
 constexpr float kSmallestEnergy = 1e-30f;
-
-// Phi(p, q), Phi(p, q + 1), Phi(p + 1, q), Phi(p + 1, q + 1) of pulses at p and q.
-struct PhiQuad {
-  double pq, pq1, p1q, p1q1;
-};
-
-// Phi(i, j) = sum_{n=max(i,j)..L-1} h[n-i] h[n-j], read from prefix sums over the diagonal
-// |i - j|: Phi(i, j) = sum_{k=0..L-1-max(i,j)} h[k] h[k + |i - j|]. Terms with
-// k + |i - j| >= T, T the taps of h kept, are zero: a diagonal's prefix sums stop growing at
-// k = T - 1 - |i - j|, and longer prefixes are read there.
-class PulseCorrelations {
- public:
-  VX_SUMS_SIDE_BY_SIDE PulseCorrelations(std::span<const float> h, size_t length)
-      : length_(length),
-        taps_(std::min(h.size(), kMaxImpulse)),
-        diagonals_(std::min(taps_, length)) {
-    // h widened to double (exact), with zeros past its end: a zero product leaves a prefix sum
-    // unchanged, as the terms past the end of h that it stands for would.
-    const size_t blocks = (diagonals_ + kBlock - 1) / kBlock;
-    std::array<double, kMaxImpulse + kMaxImpulse> wide;
-    size_t k = 0;
-    for (; k + 4 <= taps_; k += 4) {  // four at a time, for the straight-line vectoriser
-#pragma GCC unroll 4
-      for (size_t j = 0; j < 4; ++j) wide[k + j] = h[k + j];
-    }
-    for (; k < taps_; ++k) wide[k] = h[k];
-    std::fill(wide.begin() + static_cast<std::ptrdiff_t>(taps_), wide.end(), 0.0);
-    // Eight diagonals at a time: independent sums the compiler vectorises, each over k in
-    // increasing order, up to the longest prefix a diagonal of the block reads. Entries past
-    // a diagonal's own last prefix are filled but never read.
-    for (size_t delta0 = 0; delta0 < blocks * kBlock; delta0 += kBlock) {
-      std::array<double, kBlock> sums{};
-      const size_t rows = std::min(length, taps_ - delta0);
-#pragma GCC unroll 2  // two rows to an iteration: half the loop's own instructions
-      for (size_t k = 0; k < rows; ++k) {
-        const double now = wide[k];
-        const double* later = wide.data() + k + delta0;
-#pragma GCC unroll 16  // whole, so that the sums stay in registers
-        for (size_t j = 0; j < kBlock; ++j) {
-          sums[j] += now * later[j];
-          prefix_[k][delta0 + j] = sums[j];
-        }
-      }
-    }
-  }
-  // Phi(i, j) of positions `delta` apart whose later one is `last`.
-  double At(size_t last, size_t delta) const {
-    if (delta >= diagonals_) return 0.0;
-    return prefix_[std::min(length_ - 1 - last, taps_ - 1 - delta)][delta];
-  }
-  // Phi(p, q), Phi(p, q + 1), Phi(p + 1, q), Phi(p + 1, q + 1) of pulses at p <= q.
-  [[gnu::always_inline]] PhiQuad Ordered(size_t p, size_t q) const {
-    const size_t delta = q - p;
-    if (taps_ >= length_) {
-      // h spans the subframe: a pair's prefix ends at its later sample (never past its
-      // diagonal's last term), and the quad's values lie side by side in two rows.
-      const double* later = &prefix_[length_ - 1 - q][delta];
-      const double* next = &prefix_[length_ - 2 - q][delta];
-      return {later[0], next[1], delta > 0 ? later[-1] : next[1], next[0]};
-    }
-    if (delta > diagonals_) return {0.0, 0.0, 0.0, 0.0};  // all four beyond h
-    const double pq1 = At(q + 1, delta + 1);
-    return {At(q, delta), pq1, delta > 0 ? At(q, delta - 1) : pq1, At(q + 1, delta)};
-  }
-
- private:
-  static constexpr size_t kBlock = 8;
-  size_t length_;
-  size_t taps_;
-  size_t diagonals_;
-  // prefix_[k][delta]. Only the prefixes a position pair can read are filled: left
-  // uninitialised, the table costs no clearing per search.
-  std::array<std::array<double, kMaxImpulse>, kMaxImpulse> prefix_;
-};
 
 // A signed shaped pulse at samples p and p + 1.
 struct Pulse {
@@ -116,7 +41,7 @@ float Larger(float a, float b) {
 }
 
 // Inlined at each use: the quads are read in loops over a few positions.
-[[gnu::always_inline]] inline PhiQuad Quad(const PulseCorrelations& phi, size_t p, size_t q) {
+[[gnu::always_inline]] inline PhiQuad Quad(const PulseResponse& phi, size_t p, size_t q) {
   // Phi is symmetric: the quad of a later p is that of q and p, its cross terms swapped.
   const bool swapped = p > q;
   if (swapped) std::swap(p, q);
@@ -137,7 +62,7 @@ struct TrackPairs {
 };
 
 void PreselectTrack(size_t track, const PulseTrack& list, std::span<const float> d,
-                    const PulseCorrelations& phi, TrackPairs& candidates) {
+                    const PulseResponse& phi, TrackPairs& candidates) {
   // The three positions of largest |d[p]| + |d[p+1]|, earlier list entries first on ties.
   std::array<int, kKeptPositions> kept{};
   std::array<float, kKeptPositions> keptValue{};
@@ -209,13 +134,63 @@ void PreselectTrack(size_t track, const PulseTrack& list, std::span<const float>
 
 }  // namespace
 
-size_t SearchPulses(std::span<const float> x, std::span<const float> h, std::span<int32_t> words) {
+namespace {
+
+// prefix[k][delta] = sum_{m=0..k} h[m] h[m + delta] of the first `taps` samples of h, for the
+// prefixes a position pair of a `length`-sample subframe can read. (A function apart from the
+// class: GCC then loads `later` whole vectors at a time.)
+template <size_t N>
+VX_SUMS_SIDE_BY_SIDE void FillPrefixes(std::span<const float> h, size_t length, size_t taps,
+                                       size_t diagonals,
+                                       std::array<std::array<double, N>, N>& prefix) {
+  // h widened to double (exact), with zeros past its end: a zero product leaves a prefix sum
+  // unchanged, as the terms past the end of h that it stands for would.
+  constexpr size_t kBlock = 8;
+  const size_t blocks = (diagonals + kBlock - 1) / kBlock;
+  std::array<double, N + N> wide;
+  size_t n = 0;
+  for (; n + 4 <= taps; n += 4) {  // four at a time, for the straight-line vectoriser
+#pragma GCC unroll 4
+    for (size_t j = 0; j < 4; ++j) wide[n + j] = h[n + j];
+  }
+  for (; n < taps; ++n) wide[n] = h[n];
+  std::fill(wide.begin() + static_cast<std::ptrdiff_t>(taps), wide.end(), 0.0);
+  // Eight diagonals at a time: independent sums the compiler vectorises, each over k in
+  // increasing order, up to the longest prefix a diagonal of the block reads. Entries past
+  // a diagonal's own last prefix are filled but never read.
+  for (size_t delta0 = 0; delta0 < blocks * kBlock; delta0 += kBlock) {
+    std::array<double, kBlock> sums{};
+    const size_t rows = std::min(length, taps - delta0);
+#pragma GCC unroll 2  // two rows to an iteration: half the loop's own instructions
+    for (size_t k = 0; k < rows; ++k) {
+      const double now = wide[k];
+      const double* later = wide.data() + k + delta0;
+#pragma GCC unroll 16  // whole, so that the sums stay in registers
+      for (size_t j = 0; j < kBlock; ++j) {
+        sums[j] += now * later[j];
+        prefix[k][delta0 + j] = sums[j];
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void PulseResponse::Set(std::span<const float> h, size_t length) {
+  hSize_ = h.size();
+  length_ = length;
+  taps_ = std::min(h.size(), kMaxCorrelatedTaps);
+  diagonals_ = std::min(taps_, length);
+  std::copy(h.begin(), h.end(), h_.begin());
+  FillPrefixes(h, length, taps_, diagonals_, prefix_);
+}
+
+size_t SearchPulses(std::span<const float> x, const PulseResponse& phi, std::span<int32_t> words) {
   const size_t length = x.size();
   std::span<const PulseTrack, kPulseTrackCount> tracks = PulseTracks(length);
   std::array<float, kMaxLength> dStore;
   std::span<float> d(dStore.data(), length);
-  BackwardFilter(x, h, d);
-  const PulseCorrelations phi(h, length);
+  BackwardFilter(x, phi.Taps(), d);
 
   std::array<TrackPairs, kPulseTrackCount> pairs;
   for (size_t t = 0; t < kPulseTrackCount; ++t) PreselectTrack(t, tracks[t], d, phi, pairs[t]);

@@ -78,8 +78,9 @@ TEST(HalfRatePitchSearchTest, FindsTheIntegerLagThatBuiltTheTarget) {
     std::array<float, kLength> v;
     const std::array<float, kLength> x = c.Filtered({lag, 0}, v);
     std::array<PitchChoice, 1> choice;
+    std::array<HalfRateAdaptiveVector, 1> vectors;
     ASSERT_EQ(SearchPitchHalfRate(x, c.h, c.excitation, kExcitationPast, lag,
-                                  kPitchInterpolationVersion2, choice),
+                                  kPitchInterpolationVersion2, choice, vectors),
               1u);
     EXPECT_EQ(choice[0].lag.t0, lag);
     EXPECT_EQ(choice[0].lag.frac, 0) << lag;
@@ -88,7 +89,7 @@ TEST(HalfRatePitchSearchTest, FindsTheIntegerLagThatBuiltTheTarget) {
 }
 
 // Every number of choices asked for gets the best lags of the candidate-by-candidate search, in
-// its order, with their words.
+// its order, with their words and their adaptive vectors as the decoder builds them.
 TEST(HalfRatePitchSearchTest, RanksAsTheCandidateByCandidateSearch) {
   for (int lag : kOpenLoopLags) {
     for (uint32_t seed = 0; seed < 20; ++seed) {
@@ -98,13 +99,18 @@ TEST(HalfRatePitchSearchTest, RanksAsTheCandidateByCandidateSearch) {
       const std::vector<PitchLag> expected = ReferenceRanking(c, x, lag);
       for (size_t wanted = 1; wanted <= kMaxHalfRatePitchChoices + 1; ++wanted) {
         std::vector<PitchChoice> choices(wanted);
+        std::vector<HalfRateAdaptiveVector> vectors(wanted);
         const size_t count = SearchPitchHalfRate(x, c.h, c.excitation, kExcitationPast, lag,
-                                                 kPitchInterpolationVersion2, choices);
+                                                 kPitchInterpolationVersion2, choices, vectors);
         ASSERT_EQ(count, std::min(wanted, kMaxHalfRatePitchChoices)) << lag << " " << seed;
         for (size_t i = 0; i < count; ++i) {
           EXPECT_EQ(choices[i].lag.t0, expected[i].t0) << lag << " " << seed << " " << i;
           EXPECT_EQ(choices[i].lag.frac, expected[i].frac) << lag << " " << seed << " " << i;
           EXPECT_EQ(choices[i].word, AbsolutePitchWord(expected[i])) << lag << " " << seed;
+          HalfRateAdaptiveVector v;
+          AdaptiveVector(c.excitation, kExcitationPast, v, choices[i].lag,
+                         kPitchInterpolationVersion2);
+          EXPECT_EQ(vectors[i], v) << lag << " " << seed << " " << i;
         }
       }
     }

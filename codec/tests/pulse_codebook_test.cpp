@@ -93,7 +93,7 @@ TEST(PulseVectorTest, WordsWiderThanTheFieldAreRefused) {
 
 // The pulse vector's filtering from its nonzero samples only gives the full convolution's
 // outputs bit for bit: pulses at the first and last positions, overlapping shapes, a short
-// and a full impulse response, both subframe lengths.
+// impulse response and ones of 40 and 80 taps, both subframe lengths.
 TEST(PulseVectorTest, ConvolvingThePulsesOnlyMatchesTheFullConvolution) {
   const unsigned seed = std::random_device{}();
   std::mt19937 random(seed);
@@ -101,7 +101,7 @@ TEST(PulseVectorTest, ConvolvingThePulsesOnlyMatchesTheFullConvolution) {
   for (size_t length : {40u, 80u}) {
     const int bits = length == 40 ? kPulseWordBits40 : kPulseWordBits80;
     std::uniform_int_distribution<int32_t> words(0, (1 << bits) - 1);
-    for (size_t taps : {6u, 40u}) {
+    for (size_t taps : {6u, 40u, 80u}) {
       for (int trial = 0; trial < 200; ++trial) {
         std::vector<float> c(length), h(taps), full(length), pulses(length);
         ASSERT_EQ(BuildPulseVector(words(random), c), kCodecOk);

@@ -70,7 +70,7 @@ TEST(PulseSearchTest, FindsThePulsesOfAFilteredPulseVector) {
       h[n] = static_cast<float>(std::pow(0.8, n) * std::cos(0.9 * static_cast<double>(n)));
     Convolve(code, h, x);
     std::array<int32_t, 1> words;
-    ASSERT_EQ(SearchPulses(x, h, words), 1u);
+    ASSERT_EQ(SearchPulses(x, PulseResponse(h, c.length), words), 1u);
     const int32_t found = words[0];
     std::vector<float> foundCode(c.length);
     ASSERT_EQ(BuildPulseVector(found, foundCode), 0);
@@ -109,11 +109,12 @@ TEST(PulseSearchTest, RanksSeveralDistinctWords) {
       state = state * 1664525u + 1013904223u;
       sample = static_cast<float>(state >> 8) / 8388608.0f - 1.0f;
     }
+    const PulseResponse response(h, c.length);
     std::array<int32_t, 1> alone;
-    ASSERT_EQ(SearchPulses(x, h, alone), 1u);
+    ASSERT_EQ(SearchPulses(x, response, alone), 1u);
     for (size_t asked = 2; asked <= kMaxPulseWords + 1; ++asked) {
       std::vector<int32_t> words(asked, -1);
-      const size_t count = SearchPulses(x, h, words);
+      const size_t count = SearchPulses(x, response, words);
       ASSERT_EQ(count, std::min(asked, kMaxPulseWords));
       EXPECT_EQ(words[0], alone[0]);
       for (size_t n = 1; n < count; ++n) {
@@ -122,6 +123,29 @@ TEST(PulseSearchTest, RanksSeveralDistinctWords) {
         EXPECT_LE(Criterion(x, h, words[n]), before * (1.0 + 1e-4)) << "word " << n;
       }
       for (size_t n = count; n < asked; ++n) EXPECT_EQ(words[n], -1);
+    }
+  }
+}
+
+// A response serves several searches: each target, searched under a response built for another
+// target before it, gets the words a response built afresh gives it.
+TEST(PulseSearchTest, AResponseServesSeveralTargets) {
+  for (const size_t length : {size_t{40}, size_t{80}}) {
+    SCOPED_TRACE(::testing::Message() << "length " << length);
+    std::vector<float> h(length);
+    for (size_t n = 0; n < length; ++n)
+      h[n] = static_cast<float>(std::pow(0.85, n) * std::cos(0.7 * static_cast<double>(n)));
+    const PulseResponse shared(h, length);
+    uint32_t state = 7;
+    for (int target = 0; target < 4; ++target) {
+      std::vector<float> x(length);
+      for (float& sample : x) {
+        state = state * 1664525u + 1013904223u;
+        sample = static_cast<float>(state >> 8) / 8388608.0f - 1.0f;
+      }
+      std::array<int32_t, kMaxPulseWords> words{}, fresh{};
+      ASSERT_EQ(SearchPulses(x, shared, words), SearchPulses(x, PulseResponse(h, length), fresh));
+      EXPECT_EQ(words, fresh) << "target " << target;
     }
   }
 }

@@ -21,7 +21,7 @@ struct LsfCodebooks {
   std::span<const LsfVector> stage1;                    // 32 rows
   std::array<std::span<const LsfVector>, 2> predictor;  // [switch bit][age]
   std::span<const std::array<std::array<float, 2>, kLsfStage2Size>> stage2Pairs;  // full rate
-  std::span<const LsfVector> stage2Matrix;                                         // half rate
+  std::span<const LsfVector> stage2Matrix;                                        // half rate
 };
 
 // The committed tables of a noise, full-rate or half-rate frame.

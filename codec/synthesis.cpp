@@ -141,27 +141,26 @@ namespace {
 
 // The nearest integer, halves away from zero, saturated at -32768 and 32767; not a number
 // gives 0. From integer operations on the sample's bit pattern, without branches, so that the
-// loop vectoriser takes four samples at a time. A magnitude below 32768 is kept and doubled,
-// exactly, and cut toward zero: t = trunc(2x) is 2 trunc(x), plus 1 (with x's sign) when the
-// fraction is at least a half, so (|t| + 1) / 2 with the sign of t is the rounded value; it
-// reaches 32768 only from below, where saturation gives 32767. Larger magnitudes saturate by
-// the sign bit, and patterns above infinity's (not a number) give 0.
+// loop vectoriser takes four samples at a time, and every step on 32-bit lanes, narrowed to
+// 16 bits once at the end. The magnitude is clamped first, as a bit pattern (which orders as
+// the magnitudes do), to 32767 for positive samples and 32768 for negative ones, and a
+// pattern above infinity's (not a number) becomes 0. The clamped value is doubled, exactly,
+// and cut toward zero: t = trunc(2x) is 2 trunc(x), plus 1 (with x's sign) when the fraction
+// is at least a half, so (t + 1) / 2 for t >= 0 and t / 2 for t < 0, both rounded down, give
+// the rounded value, within -32768 .. 32767 by the clamp.
 inline int16_t RoundToPcm(float x) {
   int32_t bits;
   std::memcpy(&bits, &x, sizeof bits);
-  const int32_t magnitude = bits & 0x7fffffff;
-  const int32_t small = -static_cast<int32_t>(magnitude < 0x47000000);    // |x| < 32768
-  const int32_t number = -static_cast<int32_t>(magnitude <= 0x7f800000);  // not NaN
-  const int32_t keptBits = bits & small;
-  float kept;
-  std::memcpy(&kept, &keptBits, sizeof kept);
-  const int32_t t = static_cast<int32_t>(2.0f * kept);
-  const int32_t sign = t >> 31;
-  const int32_t half = (((t ^ sign) - sign) + 1) >> 1;
-  int32_t rounded = (half ^ sign) - sign;
-  rounded -= static_cast<int32_t>(rounded > 32767);
-  const int32_t saturated = 32767 ^ (bits >> 31);
-  return static_cast<int16_t>((rounded & small) | (saturated & ~small & number));
+  const int32_t sign = bits >> 31;
+  int32_t magnitude = bits & 0x7fffffff;
+  magnitude &= -static_cast<int32_t>(magnitude <= 0x7f800000);
+  const int32_t limit = 0x46fffe00 + (sign & 0x200);  // 32767.0f, or 32768.0f when negative
+  magnitude = std::min(magnitude, limit);
+  const int32_t clampedBits = magnitude | (bits & static_cast<int32_t>(0x80000000u));
+  float clamped;
+  std::memcpy(&clamped, &clampedBits, sizeof clamped);
+  const int32_t t = static_cast<int32_t>(2.0f * clamped);
+  return static_cast<int16_t>((t + 1 + (t >> 31)) >> 1);
 }
 
 }  // namespace

@@ -27,8 +27,15 @@ TEST(FloatToPcmTest, RoundsHalvesAwayFromZeroAndSaturates) {
       {32766.4f, 32766},
       {32766.5f, 32767},
       {32767.0f, 32767},
+      {32767.5f, 32767},
       {32767.9f, 32767},
+      {32768.0f, 32767},
+      {-32767.4f, -32767},
+      {-32767.5f, -32768},
       {-32767.9f, -32768},
+      {-32768.5f, -32768},
+      {std::numeric_limits<float>::denorm_min(), 0},
+      {-std::numeric_limits<float>::denorm_min(), 0},
       {1e9f, 32767},
       {-32767.6f, -32768},
       {-32768.0f, -32768},
@@ -36,6 +43,7 @@ TEST(FloatToPcmTest, RoundsHalvesAwayFromZeroAndSaturates) {
       {std::numeric_limits<float>::infinity(), 32767},
       {-std::numeric_limits<float>::infinity(), -32768},
       {std::numeric_limits<float>::quiet_NaN(), 0},
+      {-std::numeric_limits<float>::quiet_NaN(), 0},
   };
   for (const Case& c : cases) EXPECT_EQ(FloatToPcm(c.x), c.pcm) << c.x;
   // The block conversion, eight or four samples to a step and one at a time for the rest:

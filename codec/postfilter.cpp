@@ -280,7 +280,10 @@ void ResetPostfilter(PostfilterState& state) {
 }
 
 bool PostfilterStateInRange(const PostfilterState& state) {
-  return InSignalRange(state.pitchBuffer) && InSignalRange(state.longTermBuffer) &&
+  // Only the histories' past samples carry on: a subframe writes its own samples after them
+  // before it reads any, so what lies there from earlier subframes is never read again.
+  return InSignalRange(std::span(state.pitchBuffer).first(kPostfilterPast)) &&
+         InSignalRange(std::span(state.longTermBuffer).first(kPostfilterPast)) &&
          InSignalRange(state.synthesisMemory) &&
          InSignalRange(std::array{state.tiltMemory, state.highPassInput, state.highPassOutput}) &&
          std::isfinite(state.levelGain);

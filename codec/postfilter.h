@@ -31,8 +31,10 @@ struct PostfilterState {
 
 void ResetPostfilter(PostfilterState& state);
 
-// False when a buffer or memory holds a sample beyond kSignalLimit, an infinity or NaN, or the
-// level gain is not finite: the state a corrupt stream leaves after overflowing the synthesis.
+// False when a history's past samples or a memory hold a sample beyond kSignalLimit, an
+// infinity or NaN, or the level gain is not finite: the state a corrupt stream leaves after
+// overflowing the synthesis. The histories' samples after the past ones are not looked at:
+// they are rewritten before they are read.
 bool PostfilterStateInRange(const PostfilterState& state);
 
 // The filters the postfilter derives from a subframe's LPC set: the formant shaping, the

@@ -191,6 +191,9 @@ void DecoderSession::DecodeSpeechSubframes(FrameType type, bool bad, const Frame
   std::array<PostfilterSetFilters, 4> filters;
   SubframeFilters(std::span(sets.data(), count), type, filters);
 
+  // Each subframe's level matching is completed in the next one's postfilter pass, the last
+  // one's after the loop.
+  LevelMatch pending;
   for (size_t s = 0; s < count; ++s) {
     const size_t start = kExcitationPast + s * length;
     std::span<float> excitation(excitation_.data() + start, length);
@@ -199,11 +202,13 @@ void DecoderSession::DecodeSpeechSubframes(FrameType type, bool bad, const Frame
     if (adaptive[s]) AdaptiveVector(excitation_, start, excitation, lags[s], rows);
     CombineExcitation(excitation, std::span(codes.data() + s * length, length), gains[s],
                       excitation);
-    Postfilter(postfilter_, excitation, sets[s], filters[s], lags[s].t0, type, synthesisMemory_,
-               std::span<float>(synthesis_.data() + s * length, length),
-               std::span<float>(output_.data() + s * length, length));
+    pending = PostfilterPending(postfilter_, excitation, sets[s], filters[s], lags[s].t0, type,
+                                synthesisMemory_,
+                                std::span<float>(synthesis_.data() + s * length, length),
+                                std::span<float>(output_.data() + s * length, length), pending);
     previousGains_ = gains[s];
   }
+  MatchLevel(postfilter_, pending);
 }
 
 void DecoderSession::DecodeNoiseSubframes(bool bad, const FrameWords& words,

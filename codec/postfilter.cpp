@@ -38,10 +38,49 @@ struct NearLags {
   std::array<double, kNearLags> energy;       // <x[n - lag], x[n - lag]>
 };
 
+// Level matching toward `target` (the gain g[n] = 0.85 g[n-1] + 0.15 target scales x[n]),
+// then first-order DC removal y[n] = 0.9 y[n-1] + (x[n] - x[n-1]), one sample at a time, with
+// the memories held in locals so that the recursions stay in registers. The two recursions
+// wait only for themselves and proceed side by side; in the second the difference of the
+// inputs is formed first, so that only a product and a sum wait for y[n-1].
+class LevelAndHighPass {
+ public:
+  LevelAndHighPass(const PostfilterState& state, float target)
+      : gain_(state.levelGain),
+        lastInput_(state.highPassInput),
+        lastOutput_(state.highPassOutput),
+        target_(target) {}
+  float Step(float sample) {
+    gain_ = 0.85f * gain_ + 0.15f * target_;
+    const float input = sample * gain_;
+    lastOutput_ = 0.9f * lastOutput_ + (input - lastInput_);
+    lastInput_ = input;
+    return lastOutput_;
+  }
+  void Store(PostfilterState& state) const {
+    state.levelGain = gain_;
+    state.highPassInput = lastInput_;
+    state.highPassOutput = lastOutput_;
+  }
+
+ private:
+  float gain_, lastInput_, lastOutput_, target_;
+};
+
+void MatchLevelAndHighPass(PostfilterState& state, float target, std::span<float> out) {
+  LevelAndHighPass level(state, target);
+  for (float& sample : out) sample = level.Step(sample);
+  level.Store(state);
+}
+
 // All the lags in one pass over n: the sums are independent and form vector operations, while
 // each sum still runs over n in increasing order. The samples are widened, and the past ones
-// squared, once rather than once per lag that reads them.
-VX_SUMS_SIDE_BY_SIDE NearLags CorrelateNearLags(const float* x, int length, int t0) {
+// squared, once rather than once per lag that reads them. A `pending` subframe of the same
+// length has its level matched in the correlations' pass, a sample to each step: its two
+// recursions, which would otherwise run alone at their own slow pace, fill the time the
+// correlations leave free.
+VX_SUMS_SIDE_BY_SIDE NearLags CorrelateNearLags(const float* x, int length, int t0,
+                                                PostfilterState& state, LevelMatch pending) {
   std::array<double, kMaxSubframe> now;
   WidenToDouble(x, static_cast<size_t>(length), now.data());
   // past[m] = x[m - T0 - 5]: sample i of the lags at n is past[n + i] = x[n - (T0 + 5 - i)].
@@ -52,12 +91,25 @@ VX_SUMS_SIDE_BY_SIDE NearLags CorrelateNearLags(const float* x, int length, int 
   WidenToDouble<true>(oldest, pastCount, squares.data());
   // The correlations, then the energies: ten sums each, few enough to stay in registers.
   NearLags sums{};
-#pragma GCC unroll 4  // four samples to an iteration: a quarter of the loop's own instructions
-  for (int n = 0; n < length; ++n) {
+  auto correlate = [&](int n) {
     const double sample = now[static_cast<size_t>(n)];
     const double* lagged = past.data() + n;
 #pragma GCC unroll 16
     for (size_t i = 0; i < kNearLags; ++i) sums.correlation[i] += sample * lagged[i];
+  };
+  if (pending.out.size() == static_cast<size_t>(length)) {
+    LevelAndHighPass level(state, pending.target);
+    float* matched = pending.out.data();
+#pragma GCC unroll 4  // four samples to an iteration: a quarter of the loop's own instructions
+    for (int n = 0; n < length; ++n) {
+      correlate(n);
+      matched[n] = level.Step(matched[n]);
+    }
+    level.Store(state);
+  } else {
+    MatchLevelAndHighPass(state, pending.target, pending.out);
+#pragma GCC unroll 4
+    for (int n = 0; n < length; ++n) correlate(n);
   }
 #pragma GCC unroll 4
   for (int n = 0; n < length; ++n) {
@@ -69,12 +121,17 @@ VX_SUMS_SIDE_BY_SIDE NearLags CorrelateNearLags(const float* x, int length, int 
 }
 
 // Refines the lag to T0 - 1, T0 or T0 + 1 by correlation, then to fifths of a sample by
-// interpolating the normalised correlation rho(j) at lags T + j.
-LongTermChoice RefinePitch(const float* x, int length, int t0) {
+// interpolating the normalised correlation rho(j) at lags T + j. The `pending` subframe's level
+// is matched on the way.
+LongTermChoice RefinePitch(const float* x, int length, int t0, PostfilterState& state,
+                           LevelMatch pending) {
   LongTermChoice choice;
   choice.lag = t0;
-  if (t0 < kMinPitchLag || t0 > kMaxPitchLag) return choice;
-  const NearLags sums = CorrelateNearLags(x, length, t0);
+  if (t0 < kMinPitchLag || t0 > kMaxPitchLag) {
+    MatchLevelAndHighPass(state, pending.target, pending.out);
+    return choice;
+  }
+  const NearLags sums = CorrelateNearLags(x, length, t0, state, pending);
   auto correlation = [&](int lag) {
     return static_cast<float>(sums.correlation[static_cast<size_t>(t0 + kNearTop - lag)]);
   };
@@ -251,27 +308,6 @@ void AgeHistory(std::span<float> buffer, int length) {
   std::copy(buffer.begin() + length, buffer.begin() + length + kPostfilterPast, buffer.begin());
 }
 
-// Level matching toward `target` (the gain g[n] = 0.85 g[n-1] + 0.15 target scales out[n]),
-// then first-order DC removal y[n] = 0.9 y[n-1] + (x[n] - x[n-1]), in place. The two
-// recursions run in one pass, so that each waits only for itself and they proceed side by
-// side; in the second the difference of the inputs is formed first, so that only a product
-// and a sum wait for y[n-1].
-void MatchLevelAndHighPass(PostfilterState& state, float target, std::span<float> out) {
-  // The memories as locals, so that the recursions stay in registers.
-  float levelGain = state.levelGain;
-  float lastInput = state.highPassInput, lastOutput = state.highPassOutput;
-  for (float& sample : out) {
-    levelGain = 0.85f * levelGain + 0.15f * target;
-    const float input = sample * levelGain;
-    sample = 0.9f * lastOutput + (input - lastInput);
-    lastInput = input;
-    lastOutput = sample;
-  }
-  state.levelGain = levelGain;
-  state.highPassInput = lastInput;
-  state.highPassOutput = lastOutput;
-}
-
 }  // namespace
 
 void ResetPostfilter(PostfilterState& state) {
@@ -289,10 +325,10 @@ bool PostfilterStateInRange(const PostfilterState& state) {
          std::isfinite(state.levelGain);
 }
 
-void Postfilter(PostfilterState& state, std::span<const float> excitation,
-                const LpcCoefficients& lpc, const PostfilterSetFilters& filters, int t0,
-                FrameType type, SynthesisMemory memory, std::span<float> synthesis,
-                std::span<float> out) {
+LevelMatch PostfilterPending(PostfilterState& state, std::span<const float> excitation,
+                             const LpcCoefficients& lpc, const PostfilterSetFilters& filters,
+                             int t0, FrameType type, SynthesisMemory memory,
+                             std::span<float> synthesis, std::span<float> out, LevelMatch pending) {
   const int length = static_cast<int>(excitation.size());
   out = out.first(excitation.size());
   std::copy(excitation.begin(), excitation.end(), state.pitchBuffer.begin() + kPostfilterPast);
@@ -303,7 +339,7 @@ void Postfilter(PostfilterState& state, std::span<const float> excitation,
   // tilt compensation u[n] -= 0.2 k1 u[n-1] (speech frames only).
   const bool tilt = type != FrameType::kNoise;
   const float mu = filters.tilt;
-  LongTermChoice pitch = RefinePitch(x, length, t0);
+  LongTermChoice pitch = RefinePitch(x, length, t0, state, pending);
   const float gain = std::clamp(pitch.gain, 0.0f, 1.0f);
   if (pitch.lag >= kMinPitchLag && pitch.lag <= kMaxPitchLag) {
     const float half = 0.5f * gain;
@@ -339,12 +375,24 @@ void Postfilter(PostfilterState& state, std::span<const float> excitation,
       lpc, {excitation, out}, {synthesis, out}, {memory, SynthesisMemory(state.synthesisMemory)},
       {0.0, 0.00001});
 
-  // Level matching toward the unfiltered synthesis.
-  const float target = filtered > 0.0 ? static_cast<float>(std::sqrt(reference / filtered)) : 0.0f;
-  MatchLevelAndHighPass(state, target, out);
-
   AgeHistory(state.pitchBuffer, length);
   AgeHistory(state.longTermBuffer, length);
+
+  // Level matching toward the unfiltered synthesis, left to the caller.
+  const float target = filtered > 0.0 ? static_cast<float>(std::sqrt(reference / filtered)) : 0.0f;
+  return {out, target};
+}
+
+void MatchLevel(PostfilterState& state, LevelMatch pending) {
+  MatchLevelAndHighPass(state, pending.target, pending.out);
+}
+
+void Postfilter(PostfilterState& state, std::span<const float> excitation,
+                const LpcCoefficients& lpc, const PostfilterSetFilters& filters, int t0,
+                FrameType type, SynthesisMemory memory, std::span<float> synthesis,
+                std::span<float> out) {
+  MatchLevel(state, PostfilterPending(state, excitation, lpc, filters, t0, type, memory, synthesis,
+                                      out, {}));
 }
 
 void SilencePostfilter(PostfilterState& state, std::span<const float> excitation,

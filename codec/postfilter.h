@@ -64,6 +64,26 @@ void Postfilter(PostfilterState& state, std::span<const float> excitation,
                 FrameType type, SynthesisMemory memory, std::span<float> synthesis,
                 std::span<float> out);
 
+// A subframe's postfilter output before its level matching and high-pass, and the level it
+// is to be matched to.
+struct LevelMatch {
+  std::span<float> out;
+  float target = 0.0f;
+};
+
+// Postfilter, leaving the level matching and high-pass of the subframe to the caller: `out`
+// receives the output before them, and the returned LevelMatch completes it, by MatchLevel or
+// as the `pending` subframe of the next PostfilterPending call, before any other call that
+// matches a level. The `pending` subframe (empty for none) is completed first, in this call's
+// correlation pass when it has this subframe's length: its recursions then run side by side
+// with work of the next subframe rather than alone. The outputs are those of Postfilter.
+LevelMatch PostfilterPending(PostfilterState& state, std::span<const float> excitation,
+                             const LpcCoefficients& lpc, const PostfilterSetFilters& filters,
+                             int t0, FrameType type, SynthesisMemory memory,
+                             std::span<float> synthesis, std::span<float> out, LevelMatch pending);
+// Matches the level of a subframe PostfilterPending left, and removes its DC.
+void MatchLevel(PostfilterState& state, LevelMatch pending);
+
 // The silence branch for one 40-sample subframe: the excitation passes with the level gain
 // drawn toward 1 and through the high-pass; the histories follow the excitation.
 void SilencePostfilter(PostfilterState& state, std::span<const float> excitation,

@@ -257,5 +257,52 @@ TEST(PostfilterTest, StateOutOfRangeIsRecognised) {
   EXPECT_FALSE(PostfilterStateInRange(state));
 }
 
+// A run of subframes through PostfilterPending, each completing the one before it, gives the
+// outputs and the state that Postfilter gives one subframe at a time: when the lengths match
+// (the level matched in the correlation pass), when they differ, and when a lag out of range
+// or a noise frame has no correlation pass.
+TEST(PostfilterTest, PendingLevelMatchingGivesTheSameOutputs) {
+  struct Subframe {
+    size_t length;
+    int t0;
+    FrameType type;
+  };
+  const std::vector<Subframe> run = {
+      {40, 45, FrameType::kFullRate}, {40, 47, FrameType::kFullRate},
+      {40, 0, FrameType::kFullRate},  {40, 44, FrameType::kFullRate},
+      {80, 60, FrameType::kHalfRate}, {80, 61, FrameType::kHalfRate},
+      {40, 0, FrameType::kNoise},     {40, 0, FrameType::kNoise},
+      {40, 46, FrameType::kFullRate},
+  };
+  PostfilterState alone, pipelined;
+  ResetPostfilter(alone);
+  ResetPostfilter(pipelined);
+  std::array<float, kLpcOrder> aloneMemory{}, pipelinedMemory{};
+  std::vector<std::vector<float>> aloneOut, pipelinedOut;
+  for (const Subframe& s : run) {
+    aloneOut.emplace_back(s.length);
+    pipelinedOut.emplace_back(s.length);
+  }
+  LevelMatch pending;
+  for (size_t i = 0; i < run.size(); ++i) {
+    const Subframe& s = run[i];
+    const std::vector<float> e = Periodic(s.t0 > 0 ? s.t0 : 37, s.length, 20 + i, i * 13);
+    const PostfilterSetFilters filters = FiltersOf(kLpc, s.type);
+    std::vector<float> synthesis(s.length), pipelinedSynthesis(s.length);
+    Postfilter(alone, e, kLpc, filters, s.t0, s.type, aloneMemory, synthesis, aloneOut[i]);
+    pending = PostfilterPending(pipelined, e, kLpc, filters, s.t0, s.type, pipelinedMemory,
+                                pipelinedSynthesis, pipelinedOut[i], pending);
+    EXPECT_EQ(synthesis, pipelinedSynthesis) << i;
+  }
+  MatchLevel(pipelined, pending);
+  for (size_t i = 0; i < run.size(); ++i) EXPECT_EQ(aloneOut[i], pipelinedOut[i]) << i;
+  EXPECT_EQ(alone.levelGain, pipelined.levelGain);
+  EXPECT_EQ(alone.highPassInput, pipelined.highPassInput);
+  EXPECT_EQ(alone.highPassOutput, pipelined.highPassOutput);
+  EXPECT_EQ(alone.pitchBuffer, pipelined.pitchBuffer);
+  EXPECT_EQ(alone.longTermBuffer, pipelined.longTermBuffer);
+  EXPECT_EQ(alone.synthesisMemory, pipelined.synthesisMemory);
+}
+
 }  // namespace
 }  // namespace vx

@@ -4,7 +4,7 @@
 // fastest run of each command beside those of /bin/true, the system's own cost of starting
 // a program.
 //
-// usage: vxtool_run_bench [--runs N]   (default 300)
+// usage: vxtool_run_bench [--runs N] [--vxtool PATH]   (defaults: 300 runs, this build's vxtool)
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -57,12 +57,15 @@ struct Command {
 
 int main(int argc, char** argv) {
   int runs = 300;
+  std::string tool = VX_VXTOOL;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--runs" && i + 1 < argc) {
       runs = std::atoi(argv[++i]);
+    } else if (arg == "--vxtool" && i + 1 < argc) {
+      tool = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: vxtool_run_bench [--runs N]\n");
+      std::fprintf(stderr, "usage: vxtool_run_bench [--runs N] [--vxtool PATH]\n");
       return 2;
     }
   }
@@ -74,7 +77,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string work = pattern;
-  const std::string tool = VX_VXTOOL;
   const std::string sample = VX_SOURCE_DIR "/samples/vm-intro.wav";
   const std::string stream = work + "/sample.vxs";
   const std::string log = work + "/log.txt";
@@ -90,8 +92,8 @@ int main(int argc, char** argv) {
       {"vxtool decode", {tool, "decode", stream, work + "/decoded.wav"}},
       {"vxtool encode --fixed", {tool, "encode", "--fixed", "--overwrite", "-o", stream, sample}},
   };
-  std::printf("%s (%s build), %d runs of each on %s (5.7 s of speech)\n", tool.c_str(),
-              VX_BUILD_TYPE, runs, sample.c_str());
+  std::printf("%s, %d runs of each on %s (5.7 s of speech)\n", tool.c_str(), runs, sample.c_str());
+  if (tool == VX_VXTOOL) std::printf("(this tree's %s build)\n", VX_BUILD_TYPE);
   std::printf("%-24s %12s %12s\n", "processor ms per run", "median", "fastest");
   int failures = 0;
   for (const Command& command : commands) {

@@ -7,10 +7,13 @@
 namespace vx {
 
 BufferedStream::BufferedStream(std::unique_ptr<ByteStream> inner, size_t blockBytes)
-    : owned_(std::move(inner)), inner_(*owned_), block_(std::max<size_t>(blockBytes, 1)) {}
+    : owned_(std::move(inner)),
+      inner_(*owned_),
+      blockSize_(std::max<size_t>(blockBytes, 1)),
+      block_(new uint8_t[blockSize_]) {}
 
 BufferedStream::BufferedStream(ByteStream& inner, size_t blockBytes)
-    : inner_(inner), block_(std::max<size_t>(blockBytes, 1)) {}
+    : inner_(inner), blockSize_(std::max<size_t>(blockBytes, 1)), block_(new uint8_t[blockSize_]) {}
 
 BufferedStream::~BufferedStream() {
   if (!closed_) Flush();
@@ -23,18 +26,18 @@ int64_t BufferedStream::Read(std::span<uint8_t> buffer) {
   while (total < buffer.size()) {
     if (begin_ < end_) {
       const size_t n = std::min(end_ - begin_, buffer.size() - total);
-      std::memcpy(buffer.data() + total, block_.data() + begin_, n);
+      std::memcpy(buffer.data() + total, block_.get() + begin_, n);
       begin_ += n;
       total += n;
       continue;
     }
     // A request of a block or more goes straight to the inner stream.
     std::span<uint8_t> target =
-        buffer.size() - total >= block_.size() ? buffer.subspan(total) : std::span<uint8_t>(block_);
+        buffer.size() - total >= blockSize_ ? buffer.subspan(total) : Block();
     const int64_t got = inner_.Read(target);
     if (got < 0) return total > 0 ? static_cast<int64_t>(total) : got;
     if (got == 0) break;
-    if (target.data() == block_.data()) {
+    if (target.data() == block_.get()) {
       begin_ = 0;
       end_ = static_cast<size_t>(got);
     } else {
@@ -48,11 +51,11 @@ int64_t BufferedStream::Read(std::span<uint8_t> buffer) {
 int64_t BufferedStream::Write(std::span<const uint8_t> data) {
   if (closed_) return -EBADF;
   if (const int result = DropReadAhead(); result < 0) return result;
-  if (gathered_ + data.size() > block_.size()) {
+  if (gathered_ + data.size() > blockSize_) {
     if (const int result = Flush(); result < 0) return result;
   }
-  if (data.size() >= block_.size()) return inner_.Write(data);
-  std::memcpy(block_.data() + gathered_, data.data(), data.size());
+  if (data.size() >= blockSize_) return inner_.Write(data);
+  std::memcpy(block_.get() + gathered_, data.data(), data.size());
   gathered_ += data.size();
   return static_cast<int64_t>(data.size());
 }
@@ -76,7 +79,7 @@ int64_t BufferedStream::Tell() {
 
 int BufferedStream::Flush() {
   if (gathered_ == 0) return 0;
-  const int64_t written = inner_.Write(std::span<const uint8_t>(block_).first(gathered_));
+  const int64_t written = inner_.Write(Block().first(gathered_));
   const bool complete = written == static_cast<int64_t>(gathered_);
   gathered_ = 0;
   if (complete) return 0;

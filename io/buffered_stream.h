@@ -2,7 +2,6 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "io/byte_stream.h"
 
@@ -37,9 +36,14 @@ class BufferedStream final : public ByteStream {
   // caller's position. Returns 0 or a negative error code.
   int DropReadAhead();
 
+  std::span<uint8_t> Block() { return {block_.get(), blockSize_}; }
+
   std::unique_ptr<ByteStream> owned_;
   ByteStream& inner_;
-  std::vector<uint8_t> block_;
+  size_t blockSize_;
+  // Left uninitialised (new without ()): only bytes read into it or written to it are ever
+  // read from it, and clearing 64 KiB would cost a run on a short file more than reading it.
+  std::unique_ptr<uint8_t[]> block_;
   size_t begin_ = 0;  // the unread bytes of a read-ahead block are block_[begin_, end_)
   size_t end_ = 0;
   size_t gathered_ = 0;  // bytes written and not yet written out: block_[0, gathered_)

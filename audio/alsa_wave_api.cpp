@@ -1,6 +1,6 @@
 #include "audio/alsa_wave_api.h"
 
-#include <alsa/asoundlib.h>
+#include <alloca.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "audio/alsa_library.h"
 #include "audio/wave_block_queue.h"
 
 namespace vx {
@@ -34,28 +35,30 @@ bool PcmFormatOf(const WaveFormat& f, snd_pcm_format_t& out) {
 }
 
 // Sets up the hardware parameters of `pcm` for the format; 0 or an ALSA error.
-int ConfigureHardware(snd_pcm_t* pcm, const WaveFormat& format, snd_pcm_uframes_t& period,
-                      snd_pcm_uframes_t& buffer, bool& canPause) {
+int ConfigureHardware(const AlsaLibrary& alsa, snd_pcm_t* pcm, const WaveFormat& format,
+                      snd_pcm_uframes_t& period, snd_pcm_uframes_t& buffer, bool& canPause) {
   snd_pcm_format_t pcmFormat;
   if (!PcmFormatOf(format, pcmFormat)) return -EINVAL;
-  snd_pcm_hw_params_t* hw = nullptr;
-  snd_pcm_hw_params_alloca(&hw);
-  int err = snd_pcm_hw_params_any(pcm, hw);
-  if (err >= 0) err = snd_pcm_hw_params_set_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED);
-  if (err >= 0) err = snd_pcm_hw_params_set_format(pcm, hw, pcmFormat);
-  if (err >= 0) err = snd_pcm_hw_params_set_channels(pcm, hw, format.channels);
-  if (err >= 0) err = snd_pcm_hw_params_set_rate(pcm, hw, format.samplesPerSec, 0);
+  // On the stack, as the header's alloca macro does it, through the loaded library's size.
+  const size_t hwBytes = alsa.snd_pcm_hw_params_sizeof();
+  auto* hw = static_cast<snd_pcm_hw_params_t*>(alloca(hwBytes));
+  std::memset(hw, 0, hwBytes);
+  int err = alsa.snd_pcm_hw_params_any(pcm, hw);
+  if (err >= 0) err = alsa.snd_pcm_hw_params_set_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED);
+  if (err >= 0) err = alsa.snd_pcm_hw_params_set_format(pcm, hw, pcmFormat);
+  if (err >= 0) err = alsa.snd_pcm_hw_params_set_channels(pcm, hw, format.channels);
+  if (err >= 0) err = alsa.snd_pcm_hw_params_set_rate(pcm, hw, format.samplesPerSec, 0);
   if (err < 0) return err;
   unsigned bufferTime = kBufferMicros;
   unsigned periodTime = kPeriodMicros;
   int dir = 0;
   // Sizes are wishes: a device that cannot meet them keeps its own.
-  snd_pcm_hw_params_set_buffer_time_near(pcm, hw, &bufferTime, &dir);
-  snd_pcm_hw_params_set_period_time_near(pcm, hw, &periodTime, &dir);
-  if ((err = snd_pcm_hw_params(pcm, hw)) < 0) return err;
-  snd_pcm_hw_params_get_period_size(hw, &period, &dir);
-  snd_pcm_hw_params_get_buffer_size(hw, &buffer);
-  canPause = snd_pcm_hw_params_can_pause(hw) == 1;
+  alsa.snd_pcm_hw_params_set_buffer_time_near(pcm, hw, &bufferTime, &dir);
+  alsa.snd_pcm_hw_params_set_period_time_near(pcm, hw, &periodTime, &dir);
+  if ((err = alsa.snd_pcm_hw_params(pcm, hw)) < 0) return err;
+  alsa.snd_pcm_hw_params_get_period_size(hw, &period, &dir);
+  alsa.snd_pcm_hw_params_get_buffer_size(hw, &buffer);
+  canPause = alsa.snd_pcm_hw_params_can_pause(hw) == 1;
   if (period == 0) period = 1;
   return 0;
 }
@@ -89,9 +92,11 @@ bool IsUnityGain(uint32_t volume, uint16_t channels) {
 // volume is guarded by the mutex; the PCM is only touched under it.
 class AlsaWaveApi::Device {
  public:
-  Device(MessageQueue& queue, snd_pcm_t* pcm, bool capture, const WaveFormat& format,
-         TargetId notify, WaveHandle handle, snd_pcm_uframes_t period, bool canPause)
-      : pcm_(pcm),
+  Device(const AlsaLibrary& alsa, MessageQueue& queue, snd_pcm_t* pcm, bool capture,
+         const WaveFormat& format, TargetId notify, WaveHandle handle, snd_pcm_uframes_t period,
+         bool canPause)
+      : alsa_(alsa),
+        pcm_(pcm),
         capture_(capture),
         format_(format),
         periodFrames_(period),
@@ -110,8 +115,8 @@ class AlsaWaveApi::Device {
     }
     wake_.notify_all();
     thread_.join();
-    snd_pcm_drop(pcm_);
-    snd_pcm_close(pcm_);
+    alsa_.snd_pcm_drop(pcm_);
+    alsa_.snd_pcm_close(pcm_);
   }
 
   // Fatal error of the thread, or 0.
@@ -142,8 +147,8 @@ class AlsaWaveApi::Device {
     if (broken_ != 0) return broken_;
     if (paused_) return 0;
     paused_ = true;
-    if (snd_pcm_state(pcm_) != SND_PCM_STATE_RUNNING) return 0;
-    if (canPause_ && snd_pcm_pause(pcm_, 1) == 0) {
+    if (alsa_.snd_pcm_state(pcm_) != SND_PCM_STATE_RUNNING) return 0;
+    if (canPause_ && alsa_.snd_pcm_pause(pcm_, 1) == 0) {
       pcmPaused_ = true;
       return 0;
     }
@@ -157,7 +162,7 @@ class AlsaWaveApi::Device {
     paused_ = false;
     if (pcmPaused_) {
       pcmPaused_ = false;
-      if (snd_pcm_pause(pcm_, 0) != 0) DropAndRewind();
+      if (alsa_.snd_pcm_pause(pcm_, 0) != 0) DropAndRewind();
     }
     wake_.notify_all();
     return 0;
@@ -166,8 +171,8 @@ class AlsaWaveApi::Device {
   // Output: stop at once and return every block. Input: the same, and the count restarts.
   int Reset() {
     std::lock_guard lock(mutex_);
-    snd_pcm_drop(pcm_);
-    int err = snd_pcm_prepare(pcm_);
+    alsa_.snd_pcm_drop(pcm_);
+    int err = alsa_.snd_pcm_prepare(pcm_);
     pcmPaused_ = false;
     started_ = false;
     blocks_.ReturnAll();
@@ -183,8 +188,8 @@ class AlsaWaveApi::Device {
   int Start() {
     std::lock_guard lock(mutex_);
     if (broken_ != 0) return broken_;
-    if (snd_pcm_state(pcm_) == SND_PCM_STATE_PREPARED) {
-      if (int err = snd_pcm_start(pcm_); err < 0) return err;
+    if (alsa_.snd_pcm_state(pcm_) == SND_PCM_STATE_PREPARED) {
+      if (int err = alsa_.snd_pcm_start(pcm_); err < 0) return err;
     }
     started_ = true;
     wake_.notify_all();
@@ -197,8 +202,8 @@ class AlsaWaveApi::Device {
     started_ = false;
     // Take what the PCM already captured before it is dropped.
     if (broken_ == 0) ServeCapture(true);
-    snd_pcm_drop(pcm_);
-    int err = snd_pcm_prepare(pcm_);
+    alsa_.snd_pcm_drop(pcm_);
+    int err = alsa_.snd_pcm_prepare(pcm_);
     if (!blocks_.Empty() && blocks_.Head()->bytesRecorded.load(std::memory_order_relaxed) > 0) {
       blocks_.ReturnHead();
     }
@@ -244,16 +249,16 @@ class AlsaWaveApi::Device {
   // Frames the PCM has played: frames written minus its delay, never going back.
   uint64_t PlayedFrames() {
     snd_pcm_sframes_t delay = 0;
-    const snd_pcm_state_t state = snd_pcm_state(pcm_);
+    const snd_pcm_state_t state = alsa_.snd_pcm_state(pcm_);
     if (state == SND_PCM_STATE_XRUN) {
       // Ran dry: everything written has been played.
-      snd_pcm_prepare(pcm_);
+      alsa_.snd_pcm_prepare(pcm_);
       framesPlayed_ = framesWritten_;
     } else if (state == SND_PCM_STATE_RUNNING || state == SND_PCM_STATE_PAUSED ||
                state == SND_PCM_STATE_DRAINING || state == SND_PCM_STATE_PREPARED) {
-      const int err = snd_pcm_delay(pcm_, &delay);
+      const int err = alsa_.snd_pcm_delay(pcm_, &delay);
       if (err == -EPIPE) {
-        snd_pcm_prepare(pcm_);
+        alsa_.snd_pcm_prepare(pcm_);
         framesPlayed_ = framesWritten_;
       } else if (err == 0) {
         const uint64_t pending = static_cast<uint64_t>(std::max<snd_pcm_sframes_t>(delay, 0));
@@ -268,8 +273,8 @@ class AlsaWaveApi::Device {
   // reached.
   void DropAndRewind() {
     const uint64_t played = PlayedFrames();
-    snd_pcm_drop(pcm_);
-    snd_pcm_prepare(pcm_);
+    alsa_.snd_pcm_drop(pcm_);
+    alsa_.snd_pcm_prepare(pcm_);
     framesWritten_ = played;
     cursor_ = nullptr;
     cursorOffset_ = 0;
@@ -298,7 +303,7 @@ class AlsaWaveApi::Device {
           cursorOffset_ = 0;
           continue;
         }
-        const snd_pcm_sframes_t avail = snd_pcm_avail_update(pcm_);
+        const snd_pcm_sframes_t avail = alsa_.snd_pcm_avail_update(pcm_);
         if (avail == -EPIPE || avail == -ESTRPIPE) {
           Recover(static_cast<int>(avail));
           if (broken_ != 0) return;
@@ -314,7 +319,7 @@ class AlsaWaveApi::Device {
           ApplyGain(source, scratch_.data(), frames, format_, gain);
           source = scratch_.data();
         }
-        const snd_pcm_sframes_t written = snd_pcm_writei(pcm_, source, frames);
+        const snd_pcm_sframes_t written = alsa_.snd_pcm_writei(pcm_, source, frames);
         if (written == -EAGAIN) break;
         if (written == -EPIPE || written == -ESTRPIPE) {
           Recover(static_cast<int>(written));
@@ -326,9 +331,9 @@ class AlsaWaveApi::Device {
         cursorOffset_ += static_cast<uint32_t>(written) * align;
       }
       // All that is queued is in the PCM but below its start threshold: start it now.
-      if (cursor_ == nullptr && !blocks_.Empty() && snd_pcm_state(pcm_) == SND_PCM_STATE_PREPARED &&
-          framesWritten_ > framesPlayed_) {
-        snd_pcm_start(pcm_);
+      if (cursor_ == nullptr && !blocks_.Empty() &&
+          alsa_.snd_pcm_state(pcm_) == SND_PCM_STATE_PREPARED && framesWritten_ > framesPlayed_) {
+        alsa_.snd_pcm_start(pcm_);
       }
     }
     const uint64_t played = PlayedFrames();
@@ -351,25 +356,25 @@ class AlsaWaveApi::Device {
         blocks_.ReturnHead();
         continue;
       }
-      const snd_pcm_sframes_t avail = snd_pcm_avail_update(pcm_);
+      const snd_pcm_sframes_t avail = alsa_.snd_pcm_avail_update(pcm_);
       if (avail == -EPIPE || avail == -ESTRPIPE) {
         if (draining) return;
         Recover(static_cast<int>(avail));
         if (broken_ != 0) return;
-        snd_pcm_start(pcm_);
+        alsa_.snd_pcm_start(pcm_);
         continue;
       }
       if (avail < 0) return Break(static_cast<int>(avail));
       if (avail == 0) return;
       const snd_pcm_uframes_t frames =
           std::min<snd_pcm_uframes_t>(static_cast<snd_pcm_uframes_t>(avail), room);
-      const snd_pcm_sframes_t got = snd_pcm_readi(pcm_, head->data + recorded, frames);
+      const snd_pcm_sframes_t got = alsa_.snd_pcm_readi(pcm_, head->data + recorded, frames);
       if (got == -EAGAIN) return;
       if (got == -EPIPE || got == -ESTRPIPE) {
         if (draining) return;
         Recover(static_cast<int>(got));
         if (broken_ != 0) return;
-        snd_pcm_start(pcm_);
+        alsa_.snd_pcm_start(pcm_);
         continue;
       }
       if (got < 0) return Break(static_cast<int>(got));
@@ -382,9 +387,10 @@ class AlsaWaveApi::Device {
   // After an underrun (output) or overrun (input), or a suspend: make the PCM usable again.
   void Recover(int err) {
     if (!capture_) framesPlayed_ = framesWritten_;  // an underrun has played everything
-    if (snd_pcm_recover(pcm_, err, 1) < 0) Break(err);
+    if (alsa_.snd_pcm_recover(pcm_, err, 1) < 0) Break(err);
   }
 
+  const AlsaLibrary& alsa_;
   snd_pcm_t* pcm_;
   const bool capture_;
   const WaveFormat format_;
@@ -411,9 +417,17 @@ class AlsaWaveApi::Device {
 };
 
 AlsaWaveApi::AlsaWaveApi(MessageQueue& queue, std::string pcmName)
-    : queue_(queue), pcmName_(std::move(pcmName)) {}
+    : AlsaWaveApi(queue, std::move(pcmName), &AlsaLibrary::System) {}
+
+AlsaWaveApi::AlsaWaveApi(MessageQueue& queue, std::string pcmName, LibraryLoader loader)
+    : queue_(queue), pcmName_(std::move(pcmName)), loader_(loader) {}
 
 AlsaWaveApi::~AlsaWaveApi() = default;
+
+bool AlsaWaveApi::LoadLibrary() {
+  if (alsa_ == nullptr) alsa_ = &loader_();
+  return alsa_->Loaded();
+}
 
 MmResult AlsaWaveApi::Failed(int alsaError, MmResult fallback) {
   MmResult result = fallback;
@@ -439,13 +453,15 @@ MmResult AlsaWaveApi::ErrorText(MmResult error, std::span<char> text) const {
   const char* standard = WaveResultText(error);
   if (standard == nullptr) return kMmBadErrorNumber;
   const int alsaError = error < lastAlsaError_.size() ? lastAlsaError_[error].load() : 0;
-  if (alsaError == 0) {
-    CopyWaveText(text, standard);
+  char line[512];
+  if (error == kMmNoDriver && alsa_ != nullptr && !alsa_->Loaded()) {
+    std::snprintf(line, sizeof line, "%s (%s)", standard, alsa_->Error().c_str());
+  } else if (alsaError != 0 && alsa_ != nullptr && alsa_->Loaded()) {
+    std::snprintf(line, sizeof line, "%s (ALSA: %s)", standard, alsa_->snd_strerror(alsaError));
   } else {
-    char line[512];
-    std::snprintf(line, sizeof line, "%s (ALSA: %s)", standard, snd_strerror(alsaError));
-    CopyWaveText(text, line);
+    std::snprintf(line, sizeof line, "%s", standard);
   }
+  CopyWaveText(text, line);
   return kMmNoError;
 }
 
@@ -459,11 +475,12 @@ uint32_t AlsaWaveApi::CountDevices(bool capture) {
   for (const auto& device : capture ? inputs_ : outputs_) {
     if (device) return 1;
   }
+  if (!LoadLibrary()) return 0;
   snd_pcm_t* pcm = nullptr;
-  const int err =
-      snd_pcm_open(&pcm, pcmName_.c_str(),
-                   capture ? SND_PCM_STREAM_CAPTURE : SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
-  if (err == 0) snd_pcm_close(pcm);
+  const int err = alsa_->snd_pcm_open(&pcm, pcmName_.c_str(),
+                                      capture ? SND_PCM_STREAM_CAPTURE : SND_PCM_STREAM_PLAYBACK,
+                                      SND_PCM_NONBLOCK);
+  if (err == 0) alsa_->snd_pcm_close(pcm);
   return err == 0 || err == -EBUSY ? 1 : 0;
 }
 
@@ -482,33 +499,35 @@ MmResult AlsaWaveApi::Open(WaveHandle* handle, int deviceId, const WaveFormat& f
     }
     if (slot == kSlots) return kMmAllocated;
   }
+  if (!LoadLibrary()) return kMmNoDriver;
   snd_pcm_t* pcm = nullptr;
-  int err =
-      snd_pcm_open(&pcm, pcmName_.c_str(),
-                   capture ? SND_PCM_STREAM_CAPTURE : SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
+  int err = alsa_->snd_pcm_open(&pcm, pcmName_.c_str(),
+                                capture ? SND_PCM_STREAM_CAPTURE : SND_PCM_STREAM_PLAYBACK,
+                                SND_PCM_NONBLOCK);
   if (err < 0) return Failed(err, kMmNotEnabled);
   snd_pcm_uframes_t period = 0, buffer = 0;
   bool canPause = false;
-  err = ConfigureHardware(pcm, format, period, buffer, canPause);
+  err = ConfigureHardware(*alsa_, pcm, format, period, buffer, canPause);
   if (err < 0 || query) {
-    snd_pcm_close(pcm);
+    alsa_->snd_pcm_close(pcm);
     return err < 0 ? Failed(err, kWaveBadFormat) : kMmNoError;
   }
-  snd_pcm_sw_params_t* sw = nullptr;
-  snd_pcm_sw_params_alloca(&sw);
-  err = snd_pcm_sw_params_current(pcm, sw);
+  const size_t swBytes = alsa_->snd_pcm_sw_params_sizeof();
+  auto* sw = static_cast<snd_pcm_sw_params_t*>(alloca(swBytes));
+  std::memset(sw, 0, swBytes);
+  err = alsa_->snd_pcm_sw_params_current(pcm, sw);
   // Output starts once half the PCM's ring is full, or when the queued sound runs out.
-  if (err >= 0 && !capture) err = snd_pcm_sw_params_set_start_threshold(pcm, sw, buffer / 2);
-  if (err >= 0) err = snd_pcm_sw_params_set_avail_min(pcm, sw, period);
-  if (err >= 0) err = snd_pcm_sw_params(pcm, sw);
-  if (err >= 0) err = snd_pcm_prepare(pcm);
+  if (err >= 0 && !capture) err = alsa_->snd_pcm_sw_params_set_start_threshold(pcm, sw, buffer / 2);
+  if (err >= 0) err = alsa_->snd_pcm_sw_params_set_avail_min(pcm, sw, period);
+  if (err >= 0) err = alsa_->snd_pcm_sw_params(pcm, sw);
+  if (err >= 0) err = alsa_->snd_pcm_prepare(pcm);
   if (err < 0) {
-    snd_pcm_close(pcm);
+    alsa_->snd_pcm_close(pcm);
     return Failed(err, kMmError);
   }
   const WaveHandle id = (capture ? kInputHandleBase : 0) + static_cast<WaveHandle>(slot) + 1;
   slots[slot] =
-      std::make_unique<Device>(queue_, pcm, capture, format, notify, id, period, canPause);
+      std::make_unique<Device>(*alsa_, queue_, pcm, capture, format, notify, id, period, canPause);
   *handle = id;
   return kMmNoError;
 }
@@ -537,9 +556,9 @@ uint32_t AlsaWaveApi::WaveOutGetNumDevs() {
 }
 
 MmResult AlsaWaveApi::WaveOutGetDevCaps(int deviceId, WaveOutCaps& caps) {
-  if ((deviceId != 0 && deviceId != kWaveMapper) || CountDevices(false) == 0) {
-    return kMmBadDeviceId;
-  }
+  if (deviceId != 0 && deviceId != kWaveMapper) return kMmBadDeviceId;
+  if (!LoadLibrary()) return kMmNoDriver;
+  if (CountDevices(false) == 0) return kMmBadDeviceId;
   caps = WaveOutCaps{};
   FillName(caps.productName, pcmName_);
   caps.formats = kWaveFormatAllStandard;
@@ -632,9 +651,9 @@ uint32_t AlsaWaveApi::WaveInGetNumDevs() {
 }
 
 MmResult AlsaWaveApi::WaveInGetDevCaps(int deviceId, WaveInCaps& caps) {
-  if ((deviceId != 0 && deviceId != kWaveMapper) || CountDevices(true) == 0) {
-    return kMmBadDeviceId;
-  }
+  if (deviceId != 0 && deviceId != kWaveMapper) return kMmBadDeviceId;
+  if (!LoadLibrary()) return kMmNoDriver;
+  if (CountDevices(true) == 0) return kMmBadDeviceId;
   caps = WaveInCaps{};
   FillName(caps.productName, pcmName_);
   caps.formats = kWaveFormatAllStandard;

@@ -10,6 +10,8 @@
 
 namespace vx {
 
+class AlsaLibrary;
+
 // The sound card through ALSA: one output device and one input device, both the PCM named
 // at construction ("default": on desktops it routes to the sound server). Each open device
 // has a thread of its own that feeds the queued blocks to the PCM (or fills them from it)
@@ -17,10 +19,17 @@ namespace vx {
 // once the PCM has played its last frame (frames written minus the PCM's delay has passed
 // the block's end). Volume is a gain applied to the samples as they are written. All
 // buffers are sized at open: nothing is allocated while playing or capturing. The
-// operations are called from one thread (the UI thread).
+// operations are called from one thread (the UI thread). The ALSA library is loaded when a
+// device is first counted or opened; without it no device is found and opening one fails
+// with kMmNoDriver, whose text gives the reason.
 class AlsaWaveApi final : public WaveApi {
  public:
+  // Gives the library's function table, loading it on the first call.
+  using LibraryLoader = const AlsaLibrary& (*)();
+
   explicit AlsaWaveApi(MessageQueue& queue, std::string pcmName = "default");
+  // Over the library `loader` gives in place of the system's.
+  AlsaWaveApi(MessageQueue& queue, std::string pcmName, LibraryLoader loader);
   AlsaWaveApi(const AlsaWaveApi&) = delete;
   AlsaWaveApi& operator=(const AlsaWaveApi&) = delete;
   ~AlsaWaveApi() override;
@@ -60,6 +69,8 @@ class AlsaWaveApi final : public WaveApi {
  private:
   static constexpr size_t kSlots = 4;
 
+  // Loads the library once; false when it cannot be used.
+  bool LoadLibrary();
   Device* Find(WaveHandle handle, bool capture);
   uint32_t CountDevices(bool capture);
   MmResult Open(WaveHandle* handle, int deviceId, const WaveFormat& format, TargetId notify,
@@ -71,6 +82,8 @@ class AlsaWaveApi final : public WaveApi {
 
   MessageQueue& queue_;
   std::string pcmName_;
+  LibraryLoader loader_;
+  const AlsaLibrary* alsa_ = nullptr;  // set by the first load, which outlives every device
   std::array<std::unique_ptr<Device>, kSlots> outputs_;
   std::array<std::unique_ptr<Device>, kSlots> inputs_;
   // The ALSA error last behind each result code, for its text.

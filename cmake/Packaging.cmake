@@ -4,7 +4,8 @@
 #   vocrix-dev  the "development" component: the codec library, its headers, pkg-config file.
 # Components are taken from the install() rules as the folders declare them, so a program
 # that adds its rules is packaged with no change here. Included last, after every folder.
-# Dependencies come from dpkg-shlibdeps (package dpkg-dev) over the installed programs.
+# Dependencies come from dpkg-shlibdeps (package dpkg-dev) over the installed programs, plus
+# the ALSA library, which the sound device layer loads at run time.
 
 # The sample the manual page's examples use, with its source and licence.
 install(FILES ${PROJECT_SOURCE_DIR}/samples/vm-intro.wav ${PROJECT_SOURCE_DIR}/samples/README.md
@@ -29,6 +30,9 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_NAME vocrix)
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SHLIBDEPS ON)
+# dpkg-shlibdeps sees only the libraries a program is linked with; libasound2 is opened when a
+# sound device is first opened. 1.0.16 is the oldest version with every function it resolves.
+set(CPACK_DEBIAN_PROGRAMS_PACKAGE_DEPENDS "libasound2 (>= 1.0.16)")
 set(CPACK_DEBIAN_PROGRAMS_DESCRIPTION
     "low-bit-rate compressed speech: player and tools
 A code-excited linear-prediction speech codec at 8000 Hz (7600 and 4800 bit/s, with

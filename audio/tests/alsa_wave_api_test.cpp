@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "audio/alsa_library.h"
 #include "audio/tests/device_loops.h"
 #include "platform/headless/scripted_prompter.h"
 #include "testsupport/alsa_file_config.h"
@@ -153,6 +154,72 @@ TEST(AlsaWaveApiErrorTest, AMissingPcmIsReportedWithTheAlsaText) {
   EXPECT_EQ(api.WaveOutOpen(&h, 0, MakePcmFormat(8000, 24, 1), kNoTarget, 0), kWaveBadFormat);
   EXPECT_EQ(api.WaveOutPause(h), kMmInvalidHandle);
 }
+
+// Libraries the backend cannot use: a file that is not there, and a library without ALSA's
+// functions.
+const AlsaLibrary& MissingLibrary() {
+  static const AlsaLibrary library = AlsaLibrary::Load("libvx_no_such_library.so.2");
+  return library;
+}
+
+const AlsaLibrary& LibraryWithoutAlsa() {
+  static const AlsaLibrary library = AlsaLibrary::Load("libm.so.6");
+  return library;
+}
+
+struct UnusableLibraryCase {
+  const char* label;
+  AlsaWaveApi::LibraryLoader loader;
+  std::vector<std::string> reason;  // pieces of the text every failure shows
+};
+
+class AlsaUnusableLibraryTest : public ::testing::TestWithParam<UnusableLibraryCase> {};
+
+TEST_P(AlsaUnusableLibraryTest, NoDeviceIsFoundAndOpeningOneSaysWhy) {
+  AlsaFileConfig config;
+  MessageQueue queue;
+  ScriptedPrompter prompter;
+  AlsaWaveApi api(queue, "default", GetParam().loader);
+  const TargetId target = queue.Register([](const Message&) {});
+  EXPECT_EQ(api.WaveOutGetNumDevs(), 0u);
+  EXPECT_EQ(api.WaveInGetNumDevs(), 0u);
+  WaveOutCaps outCaps;
+  EXPECT_EQ(api.WaveOutGetDevCaps(0, outCaps), kMmNoDriver);
+  WaveHandle handle = kNullWaveHandle;
+  EXPECT_EQ(api.WaveOutOpen(&handle, 0, MakePcmFormat(8000, 16, 1), target, 0), kMmNoDriver);
+  EXPECT_EQ(handle, kNullWaveHandle);
+
+  WaveOutDevice out(api, prompter);
+  EXPECT_NE(out.OpenStream(target, 0, 8000, 16, 1, 4, 8000), 0);
+  WaveInDevice in(api, prompter);
+  int id = 0;
+  uint32_t count = 1;
+  WaveInCaps inCaps;
+  EXPECT_NE(in.GetInDevCaps(id, count, inCaps), 0);
+  EXPECT_EQ(count, 0u);
+  EXPECT_NE(in.OpenCapture(target, 0, 8000, 16, 1, 4, 2000), 0);
+  ASSERT_EQ(prompter.Prompts().size(), 3u);
+  for (const auto& prompt : prompter.Prompts()) {
+    SCOPED_TRACE(prompt.caption);
+    EXPECT_NE(prompt.text.find(WaveResultText(kMmNoDriver)), std::string::npos) << prompt.text;
+    for (const std::string& piece : GetParam().reason) {
+      EXPECT_NE(prompt.text.find(piece), std::string::npos) << prompt.text;
+    }
+  }
+  EXPECT_TRUE(config.Played().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Libraries, AlsaUnusableLibraryTest,
+    ::testing::Values(UnusableLibraryCase{"Missing",
+                                          &MissingLibrary,
+                                          {"cannot load libvx_no_such_library.so.2: ",
+                                           "cannot open shared object file"}},
+                      UnusableLibraryCase{
+                          "WithoutAlsa",
+                          &LibraryWithoutAlsa,
+                          {"libm.so.6 lacks snd_strerror: ", "undefined symbol: snd_strerror"}}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace vx

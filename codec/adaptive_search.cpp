@@ -7,6 +7,7 @@
 
 #include "codec/correlation.h"
 #include "codec/derived_tables.h"
+#include "codec/keep_ranked.h"
 #include "codec/vector_sums.h"
 
 namespace vx {
@@ -305,8 +306,12 @@ size_t SearchPitchFullRate(std::span<const float, 40> x, std::span<const float, 
   // The others: every other delay a word can code from an integer lag t of the range and a
   // fraction it allows, by interpolated value (the shorter delay among equals). A delay of
   // coded lag (t0, f) has the value of t0 + f/3 whichever lag it is reached from.
-  std::array<double, kMaxFullRatePitchChoices> values;
-  size_t count = 1;
+  struct Delay {
+    double value;
+    int delay;
+  };
+  std::array<Delay, kMaxFullRatePitchChoices - 1> others;
+  size_t count = 0;
   const size_t wanted = std::min(choices.size(), kMaxFullRatePitchChoices);
   const int firstDelay = 3 * choices[0].lag.t0 + choices[0].lag.frac;
   const int lowest = 3 * range.lo - 2;  // in thirds of a sample
@@ -318,17 +323,15 @@ size_t SearchPitchFullRate(std::span<const float, 40> x, std::span<const float, 
   for (int delay = lowest; delay <= 3 * range.hi + 2 && wanted > 1; ++delay) {
     if (delay == firstDelay || !codable[static_cast<size_t>(delay - lowest)]) continue;
     const int t0 = (delay + 1) / 3;
-    const double value = interpolated(t0, delay - 3 * t0);
-    if (count == wanted && !(value > values[wanted - 1])) continue;
-    size_t at = count < wanted ? count++ : wanted - 1;
-    for (; at > 1 && value > values[at - 1]; --at) {
-      values[at] = values[at - 1];
-      choices[at] = choices[at - 1];
-    }
-    values[at] = value;
-    choices[at] = choiceOf(t0, delay - 3 * t0);
+    KeepRanked(std::span(others.data(), wanted - 1), count,
+               {interpolated(t0, delay - 3 * t0), delay},
+               [](const Delay& a, const Delay& b) { return a.value > b.value; });
   }
-  return count;
+  for (size_t n = 0; n < count; ++n) {
+    const int t0 = (others[n].delay + 1) / 3;
+    choices[1 + n] = choiceOf(t0, others[n].delay - 3 * t0);
+  }
+  return 1 + count;
 }
 
 size_t SearchPitchHalfRate(std::span<const float, 80> x,

@@ -4,6 +4,8 @@
 #include <array>
 #include <limits>
 
+#include "codec/keep_ranked.h"
+
 namespace vx {
 
 namespace {
@@ -193,10 +195,13 @@ Candidate CompleteStages(const LsfVector& target, const LsfVector& w, FrameType 
 Candidate SearchStages(const LsfVector& target, const LsfVector& w, FrameType type,
                        const LsfCodebooks& books, const WideBooks& wide) {
   // The nearest stage-1 rows, nearest first (the lower row among equals).
-  std::array<size_t, kStage1Candidates> rows{};
-  std::array<double, kStage1Candidates> rowErrors{};
+  struct Row {
+    double error;
+    size_t row;
+  };
+  std::array<Row, kStage1Candidates> nearest{};
   // Noise frames have no second stage: the nearest row is the answer.
-  const size_t keep = type == FrameType::kNoise ? 1 : kStage1Candidates;
+  const std::span<Row> rows(nearest.data(), type == FrameType::kNoise ? 1 : kStage1Candidates);
   size_t kept = 0;
   // Every row's error over all coefficients, in increasing order from +0, the rows side by
   // side.
@@ -211,16 +216,8 @@ Candidate SearchStages(const LsfVector& target, const LsfVector& w, FrameType ty
     errors[i] = sum;
   }
   for (size_t i = 0; i < wide.rows; ++i) {
-    const double error = errors[i];
-    if (kept == keep && error >= rowErrors[kept - 1]) continue;
-    size_t at = kept < keep ? kept++ : kept - 1;
-    while (at > 0 && error < rowErrors[at - 1]) {
-      rows[at] = rows[at - 1];
-      rowErrors[at] = rowErrors[at - 1];
-      --at;
-    }
-    rows[at] = i;
-    rowErrors[at] = error;
+    KeepRanked(rows, kept, {errors[i], i},
+               [](const Row& a, const Row& b) { return a.error < b.error; });
   }
   // A row's splits are searched in the order of the errors they left in the best complete row
   // so far, largest first: an incomplete sum then reaches that row's error soonest. The order
@@ -233,7 +230,7 @@ Candidate SearchStages(const LsfVector& target, const LsfVector& w, FrameType ty
     double error = 0.0;
     const double bound = r == 0 ? std::numeric_limits<double>::infinity() : bestError;
     const Candidate candidate =
-        CompleteStages(target, w, type, books, wide, rows[r], order, bound, error, splitErrors);
+        CompleteStages(target, w, type, books, wide, rows[r].row, order, bound, error, splitErrors);
     if (r == 0 || error < bestError) {
       best = candidate;
       bestError = error;

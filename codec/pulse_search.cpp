@@ -6,6 +6,7 @@
 
 #include "codec/correlation.h"
 #include "codec/derived_tables.h"
+#include "codec/keep_ranked.h"
 #include "codec/pulse_codebook.h"
 #include "codec/vector_sums.h"
 
@@ -64,20 +65,16 @@ struct TrackPairs {
 void PreselectTrack(size_t track, const PulseTrack& list, std::span<const float> d,
                     const PulseResponse& phi, TrackPairs& candidates) {
   // The three positions of largest |d[p]| + |d[p+1]|, earlier list entries first on ties.
-  std::array<int, kKeptPositions> kept{};
-  std::array<float, kKeptPositions> keptValue{};
+  struct Position {
+    float value;
+    int index;  // in the track's list
+  };
+  std::array<Position, kKeptPositions> kept{};
   size_t keptCount = 0;
   for (int i = 0; i < list.count; ++i) {
     const size_t p = list.positions[static_cast<size_t>(i)];
-    const float value = std::fabs(d[p]) + std::fabs(d[p + 1]);
-    if (keptCount == kKeptPositions && !(value > keptValue[kKeptPositions - 1])) continue;
-    size_t at = keptCount < kKeptPositions ? keptCount++ : kKeptPositions - 1;
-    for (; at > 0 && value > keptValue[at - 1]; --at) {
-      kept[at] = kept[at - 1];
-      keptValue[at] = keptValue[at - 1];
-    }
-    kept[at] = i;
-    keptValue[at] = value;
+    KeepRanked(std::span(kept), keptCount, {std::fabs(d[p]) + std::fabs(d[p + 1]), i},
+               [](const Position& a, const Position& b) { return a.value > b.value; });
   }
 
   // Every signed shape at the kept positions, by position and shape; the kKeptPairs of best
@@ -91,7 +88,7 @@ void PreselectTrack(size_t track, const PulseTrack& list, std::span<const float>
   std::array<Scored, kKeptPairs> best;
   size_t count = 0;
   for (size_t k = 0; k < keptCount; ++k) {
-    const int index = kept[k];
+    const int index = kept[k].index;
     const size_t p = list.positions[static_cast<size_t>(index)];
     candidates.positions[k] = p;
     for (int s = 0; s < kPulseShapeCount; ++s) {
@@ -101,10 +98,9 @@ void PreselectTrack(size_t track, const PulseTrack& list, std::span<const float>
       // The last position with shape 3 and a negative sign is the no-pulse code.
       if (index == list.count - 1 && s == 3 && a < 0.0f) continue;
       const double score = static_cast<double>(a) * a * weights[static_cast<size_t>(s)];
-      if (count == kKeptPairs && !(score > best[kKeptPairs - 1].score)) continue;
-      size_t at = count < kKeptPairs ? count++ : kKeptPairs - 1;
-      for (; at > 0 && score > best[at - 1].score; --at) best[at] = best[at - 1];
-      best[at] = {score, a, static_cast<uint32_t>(k * kPulseShapeCount + static_cast<size_t>(s))};
+      KeepRanked(std::span(best), count,
+                 {score, a, static_cast<uint32_t>(k * kPulseShapeCount + static_cast<size_t>(s))},
+                 [](const Scored& x, const Scored& y) { return x.score > y.score; });
     }
   }
   for (size_t k = keptCount; k < kKeptPositions; ++k) candidates.positions[k] = 0;
@@ -120,7 +116,7 @@ void PreselectTrack(size_t track, const PulseTrack& list, std::span<const float>
     Pulse& pulse = candidates.pulses[i];
     pulse.position = candidates.positions[slot];
     pulse.slot = slot;
-    pulse.index = kept[slot];
+    pulse.index = kept[slot].index;
     pulse.shape = s;
     pulse.negative = chosen.a < 0.0f;
     const double sign = pulse.negative ? -1.0 : 1.0;
@@ -250,8 +246,12 @@ size_t SearchPulses(std::span<const float> x, const PulseResponse& phi, std::spa
   // combination in (i, j, k) order goes first among equals, and the empty one (ratio 0) is
   // never kept.
   const size_t wanted = std::min(words.size(), kMaxPulseWords);
-  std::array<std::array<size_t, kPulseTrackCount>, kMaxPulseWords> choices;
-  std::array<float, kMaxPulseWords> keptRatios;
+  struct Combination {
+    float ratio;
+    std::array<size_t, kPulseTrackCount> choice;  // of each track
+  };
+  std::array<Combination, kMaxPulseWords> ranked;
+  const std::span<Combination> best(ranked.data(), wanted);
   size_t kept = 0;
   float lowest = 0.0f;  // a ratio must exceed it to be kept
   for (size_t i = 0; i <= kKeptPairs; ++i) {
@@ -269,19 +269,14 @@ size_t SearchPulses(std::span<const float> x, const PulseResponse& phi, std::spa
       for (size_t k = 0; k <= kKeptPairs; ++k) {
         const float ratio = ratios[k];
         if (!(ratio > lowest)) continue;
-        size_t at = kept < wanted ? kept++ : wanted - 1;
-        for (; at > 0 && ratio > keptRatios[at - 1]; --at) {
-          keptRatios[at] = keptRatios[at - 1];
-          choices[at] = choices[at - 1];
-        }
-        keptRatios[at] = ratio;
-        choices[at] = {i, j, k};
-        if (kept == wanted) lowest = keptRatios[wanted - 1];
+        KeepRanked(best, kept, {ratio, {i, j, k}},
+                   [](const Combination& a, const Combination& b) { return a.ratio > b.ratio; });
+        if (kept == wanted) lowest = best[wanted - 1].ratio;
       }
     }
   }
   if (kept == 0) {  // no combination scores above 0: no pulse at all
-    choices[0] = {kKeptPairs, kKeptPairs, kKeptPairs};
+    best[0].choice = {kKeptPairs, kKeptPairs, kKeptPairs};
     kept = 1;
   }
 
@@ -289,7 +284,7 @@ size_t SearchPulses(std::span<const float> x, const PulseResponse& phi, std::spa
     uint32_t word = 0;
     for (size_t t = 0; t < kPulseTrackCount; ++t) {
       const PulseTrack& list = tracks[t];
-      const size_t choice = choices[n][t];
+      const size_t choice = best[n].choice[t];
       uint32_t field;
       if (choice < kKeptPairs) {
         const Pulse& pulse = pairs[t].pulses[choice];

@@ -1,10 +1,12 @@
 #include "io/atomic_output.h"
 
 #include <stdio.h>
+#include <sys/random.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
-#include <random>
+#include <cstdint>
 
 namespace vx {
 
@@ -28,13 +30,17 @@ void AtomicOutput::Discard() {
 int AtomicOutput::Open(const std::string& path) {
   Discard();
   path_ = path;
-  // A random suffix; a name some other writer holds is passed over.
-  std::random_device random;
+  // A random suffix; a name some other writer holds is passed over. getrandom costs under a
+  // microsecond, where std::random_device's set-up queries the processor (some 20 microseconds
+  // in a virtual machine, a share of every short run).
   constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
   int error = -EEXIST;
   for (int attempt = 0; attempt < 100 && error == -EEXIST; ++attempt) {
+    std::array<uint8_t, 6> bytes;
+    const ssize_t got = ::getrandom(bytes.data(), bytes.size(), 0);
+    if (got != static_cast<ssize_t>(bytes.size())) return got < 0 ? -errno : -EIO;
     std::string candidate = path + ".part";
-    for (int i = 0; i < 6; ++i) candidate += kDigits[random() % (sizeof kDigits - 1)];
+    for (const uint8_t byte : bytes) candidate += kDigits[byte % (sizeof kDigits - 1)];
     stream_ = FileStream::Open(candidate, FileMode::kCreateNew, error);
     if (stream_) temporary_ = std::move(candidate);
   }

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Builds the speech corpus of recorded dialogue that the trainer and bench/quality_report read
-# beside the telephone prompts (see tools/trainer/CORPUS.md): the Dutch dialogue of the game
-# Fish Fillets, converted to 16-bit mono WAV at 8000 Hz, one folder per voice. The game names
-# each speech file LEVEL-SPEAKER-LINE.ogg; the two fish ("m" small, "v" big) are one actor
-# each, the level characters (numbered speakers, unnamed lines) share a folder.
+# Builds the speech corpus that the trainer and bench/quality_report read (see
+# tools/trainer/CORPUS.md), one folder per voice: the three telephone prompt voices, linked to
+# their package folders, and the Dutch dialogue of the game Fish Fillets, converted to 16-bit
+# mono WAV at 8000 Hz. The game names each speech file LEVEL-SPEAKER-LINE.ogg; the two fish
+# ("m" small, "v" big) are one actor each, the level characters (numbered speakers, unnamed
+# lines) share a folder.
+# The prompt voices are linked one by one rather than the whole prompt folder read, since other
+# packages install their prompts beside them and those must not reach the corpus.
 # Idempotent: files already converted are kept. Usage: scripts/corpus.sh [OUT]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,6 +14,11 @@ out=${1:-build-corpus}
 sound=/usr/share/games/fillets-ng/sound
 
 scripts/setup.sh --corpus
+
+mkdir -p "$out"
+for voice in en_US_f_Allison es_MX_f_Allison fr_CA_f_June; do
+  ln -sfn "/usr/share/asterisk/sounds/$voice" "$out/$voice"
+done
 
 converted=0
 while IFS= read -r -d '' ogg; do
